@@ -1,0 +1,75 @@
+#pragma once
+
+// The snack bars of the window: one at a time, floating. One without an action disappears after
+// its duration (4 s unless told otherwise); one with an action stays until the action is used or
+// the user dismisses it, whatever its duration, unless code closes it. A new snack bar replaces
+// the one shown.
+
+#include <QJSValue>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QQmlEngine;
+
+namespace tavrin {
+
+class SnackBarController : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SnackBars)
+    QML_SINGLETON
+    Q_PROPERTY(bool visible READ visible NOTIFY currentChanged)
+    Q_PROPERTY(QString text READ text NOTIFY currentChanged)
+    Q_PROPERTY(QString actionText READ actionText NOTIFY currentChanged)
+    Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
+
+public:
+    static constexpr int defaultDurationMs = 4000;
+
+    enum class CloseReason { Timeout, Dismissed, Action, Replaced, Closed };
+    Q_ENUM(CloseReason)
+
+    explicit SnackBarController(QObject *parent = nullptr);
+    static SnackBarController *create(QQmlEngine *, QJSEngine *);
+
+    bool visible() const noexcept { return m_current.id != 0; }
+    QString text() const { return m_current.text; }
+    QString actionText() const { return m_current.actionText; }
+    int currentId() const noexcept { return m_current.id; }
+
+    // Shows a snack bar and returns its id (for close()).
+    Q_INVOKABLE int show(const QString &text, int durationMs = defaultDurationMs);
+    int show(const QString &text, const QString &actionText, std::function<void()> onAction,
+             int durationMs = defaultDurationMs);
+    Q_INVOKABLE int showWithAction(const QString &text, const QString &actionText, const QJSValue &onAction,
+                                   int durationMs = defaultDurationMs);
+
+    // Closes the snack bar with this id from code; an id no longer shown changes nothing.
+    Q_INVOKABLE void close(int id);
+    // The user swiped or clicked the snack bar away.
+    Q_INVOKABLE void dismiss();
+    // The user pressed the action: it runs once and the snack bar closes.
+    Q_INVOKABLE void triggerAction();
+
+signals:
+    void currentChanged();
+    void closed(int id, tavrin::SnackBarController::CloseReason reason);
+
+private:
+    struct Entry {
+        int id = 0;
+        QString text;
+        QString actionText;
+        std::function<void()> onAction;
+    };
+
+    int present(Entry entry, int durationMs);
+    void finish(CloseReason reason);
+
+    Entry m_current;
+    int m_lastId = 0;
+    QTimer m_timer;
+};
+
+} // namespace tavrin

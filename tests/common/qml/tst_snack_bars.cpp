@@ -1,0 +1,78 @@
+// Snack-bar rules: plain ones time out, ones with an action wait for the user or for code.
+
+#include "common/qml/snack_bar_controller.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using tavrin::SnackBarController;
+using Reason = SnackBarController::CloseReason;
+
+Q_DECLARE_METATYPE(Reason)
+
+class TstSnackBars : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plainOneTimesOut();
+    void oneWithActionStaysUntilUsed();
+    void oneWithActionCanBeDismissedOrClosed();
+    void newOneReplacesAndStaleCloseIsIgnored();
+};
+
+void TstSnackBars::plainOneTimesOut() {
+    SnackBarController bars;
+    QSignalSpy closed(&bars, &SnackBarController::closed);
+    const int id = bars.show(QStringLiteral("Сохранено"), 50);
+    QVERIFY(bars.visible());
+    QCOMPARE(bars.text(), QStringLiteral("Сохранено"));
+    QVERIFY(closed.wait(1000));
+    QCOMPARE(closed.at(0).at(0).toInt(), id);
+    QCOMPARE(closed.at(0).at(1).value<Reason>(), Reason::Timeout);
+    QVERIFY(!bars.visible());
+}
+
+void TstSnackBars::oneWithActionStaysUntilUsed() {
+    SnackBarController bars;
+    int undone = 0;
+    bars.show(
+        QStringLiteral("Перемещено в корзину"), QStringLiteral("Отменить"), [&undone] { ++undone; }, 20);
+    QTest::qWait(100);
+    QVERIFY(bars.visible()); // its duration passed, the action still waits
+    bars.triggerAction();
+    QCOMPARE(undone, 1);
+    QVERIFY(!bars.visible());
+    bars.triggerAction(); // nothing shown: nothing runs
+    QCOMPARE(undone, 1);
+}
+
+void TstSnackBars::oneWithActionCanBeDismissedOrClosed() {
+    SnackBarController bars;
+    int ran = 0;
+    QSignalSpy closed(&bars, &SnackBarController::closed);
+    bars.show(QStringLiteral("a"), QStringLiteral("Обновить"), [&ran] { ++ran; });
+    bars.dismiss();
+    QCOMPARE(closed.last().at(1).value<Reason>(), Reason::Dismissed);
+    const int id = bars.show(QStringLiteral("b"), QStringLiteral("Отменить"), [&ran] { ++ran; });
+    bars.close(id);
+    QCOMPARE(closed.last().at(1).value<Reason>(), Reason::Closed);
+    QCOMPARE(ran, 0);
+    QVERIFY(!bars.visible());
+}
+
+void TstSnackBars::newOneReplacesAndStaleCloseIsIgnored() {
+    SnackBarController bars;
+    QSignalSpy closed(&bars, &SnackBarController::closed);
+    const int first = bars.show(QStringLiteral("first"), QStringLiteral("Отменить"), [] {});
+    const int second = bars.show(QStringLiteral("second"));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.last().at(0).toInt(), first);
+    QCOMPARE(closed.last().at(1).value<Reason>(), Reason::Replaced);
+    bars.close(first); // the undo timer of the first one fires late: the second stays
+    QVERIFY(bars.visible());
+    QCOMPARE(bars.currentId(), second);
+    QCOMPARE(bars.actionText(), QString());
+}
+
+QTEST_MAIN(TstSnackBars)
+#include "tst_snack_bars.moc"

@@ -1,0 +1,88 @@
+import QtQuick
+import QtTest
+import Tavrin.Theme
+import Tavrin.Common
+import Tavrin.App
+
+Item {
+    id: root
+    width: 400
+    height: 400
+
+    Component {
+        id: rootComponent
+        AppRoot { visible: true }
+    }
+
+    Component {
+        id: probeComponent
+        Item {
+            signal finished(var result)
+            implicitHeight: 200
+        }
+    }
+
+    TestCase {
+        name: "AppRoot"
+        when: windowShown
+
+        function test_titleAndStoredTheme() {
+            const window = createTemporaryObject(rootComponent, root)
+            verify(window)
+            compare(window.title, "Tavrin")
+            // dark mode and accent #EC4899 were stored before start
+            verify(Theme.dark)
+            compare(Theme.accent.index, 2)
+            tryCompare(window, "color", Theme.background)
+            verify(Theme.surface.hslLightness < 0.2)
+        }
+
+        function test_snackBarShowsAndRunsItsAction() {
+            const window = createTemporaryObject(rootComponent, root)
+            let undone = 0
+            SnackBars.showWithAction("Карточка перемещена в корзину", "Отменить", function () { undone++ })
+            const bar = findChild(window.contentItem, "snackBar")
+            tryCompare(bar, "opacity", 1)
+            compare(findChild(window.contentItem, "snackBarText").text, "Карточка перемещена в корзину")
+            const action = findChild(window.contentItem, "snackBarAction")
+            verify(action.visible)
+            mouseClick(action)
+            compare(undone, 1)
+            tryCompare(bar, "visible", false)
+        }
+
+        function test_dialogOrSheetByWidth_data() {
+            return [
+                { tag: "600 opens a bottom sheet", width: 600, sheet: true },
+                { tag: "601 opens a dialog", width: 601, sheet: false },
+            ]
+        }
+
+        function test_dialogOrSheetByWidth(data) {
+            const window = createTemporaryObject(rootComponent, root, { width: data.width, minimumWidth: 300 })
+            tryCompare(window, "width", data.width)
+            let result = "unset"
+            const container = Dialogs.openAdaptive(probeComponent, {}, function (value) { result = value })
+            verify(container)
+            compare(container.hasOwnProperty("dragOffset"), data.sheet)
+            tryCompare(container, "opened", true)
+            container.contentView.finished("done")
+            tryVerify(function () { return result === "done" })
+        }
+
+        function test_editorOpenersCompleteWhenClosed() {
+            const window = createTemporaryObject(rootComponent, root, { width: 900 })
+            let cardClosed = false
+            const editor = Editors.showCardEditor(null, function () { cardClosed = true })
+            tryCompare(editor, "opened", true)
+            mouseClick(findChild(editor.contentView, "closeButton"))
+            tryVerify(function () { return cardClosed })
+
+            let collection = "unset"
+            const dialog = Editors.showCollectionEditDialog(null, function (value) { collection = value })
+            tryCompare(dialog, "opened", true)
+            mouseClick(findChild(dialog.contentView, "closeButton"))
+            tryVerify(function () { return collection === null })
+        }
+    }
+}
