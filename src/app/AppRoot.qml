@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tavrin.Theme
+import Tavrin.AppCore
 import Tavrin.Common
 
 // The only view above the router: window, theme, locale and the hosts of snack bars and
@@ -24,31 +25,29 @@ ApplicationWindow {
     Material.background: Theme.background
     Material.foreground: Theme.onSurface
 
-    // The page area; the router fills it.
-    Item {
+    // The page area: the shell with its pages, or a full-window page outside it.
+    Loader {
         id: pageArea
         objectName: "pageArea"
         anchors.fill: parent
+        focus: true
+        sourceComponent: AppRouter.inShell ? shellComponent : fullWindowComponent
+    }
 
-        Column {
-            anchors.centerIn: parent
-            spacing: 12
+    Component {
+        id: shellComponent
+        AppShell {}
+    }
 
-            Image {
-                anchors.horizontalCenter: parent.horizontalCenter
-                source: "qrc:/qt/qml/Tavrin/App/assets/logo_512.png"
-                sourceSize: Qt.size(96, 96)
-                width: 96
-                height: 96
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Tavrin"
-                textFormat: Text.PlainText
-                font: Theme.headlineLarge
-                color: Theme.onSurface
-            }
-        }
+    Component {
+        id: fullWindowComponent
+        PageHost { page: AppRouter.page }
+    }
+
+    Component.onCompleted: {
+        // A notification tap that started the application may have navigated already.
+        if (AppRouter.depth === 0)
+            AppRouter.go("/")
     }
 
     DialogHost { }

@@ -1,5 +1,7 @@
 #include "app/app_scope.h"
 
+#include "app/router/router.h"
+#include "app/shell/shell_state.h"
 #include "app/system_appearance.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_notifiers.h"
@@ -21,6 +23,9 @@ AppScope::AppScope(Options options, QObject *parent)
         provide(new ThemeController(*m_themeMode, *m_accentIndex, *m_wallpaperColors, systemPrefersDark));
     watchSystemAppearance(m_theme);
     m_snackBars = provide(new SnackBarController);
+    // Nobody is signed in until the backend client says otherwise.
+    m_router = provide(new Router([] { return false; }));
+    m_shell = provide(new ShellState(*m_router));
 }
 
 // Children (the notifiers) go before the preferences and wallpaper colours they refer to.

@@ -16,6 +16,8 @@ class ThemeModeNotifier;
 class AccentIndexNotifier;
 class ThemeController;
 class SnackBarController;
+class Router;
+class ShellState;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
     ThemeController &theme() const { return *m_theme; }
     SnackBarController &snackBars() const { return *m_snackBars; }
     RelativeTime &relativeTime() { return m_relativeTime; }
+    Router &router() const { return *m_router; }
+    ShellState &shell() const { return *m_shell; }
 
 private:
     std::unique_ptr<Preferences> m_preferences;
@@ -43,6 +47,8 @@ private:
     AccentIndexNotifier *m_accentIndex = nullptr;
     ThemeController *m_theme = nullptr;
     SnackBarController *m_snackBars = nullptr;
+    Router *m_router = nullptr;
+    ShellState *m_shell = nullptr;
     RelativeTime m_relativeTime;
 };
 

@@ -15,6 +15,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
 
 namespace {

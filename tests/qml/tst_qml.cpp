@@ -1,6 +1,7 @@
 // Qt Quick tests: the QML components and views, offscreen, inside a real application scope.
 
 #include "app/app_scope.h"
+#include "app/router/router.h"
 
 #include <QQmlEngine>
 #include <QSettings>
@@ -11,7 +12,20 @@
 
 Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
+
+// Lets a test sign in and out without a backend; the end-to-end tests use the real one.
+class TestSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn MEMBER signedIn NOTIFY signedInChanged)
+
+public:
+    bool signedIn = false;
+
+signals:
+    void signedInChanged();
+};
 
 class Setup : public QObject {
     Q_OBJECT
@@ -26,6 +40,8 @@ public slots:
             settings.setValue(QStringLiteral("theme_mode"), 2);
         }
         m_scope = std::make_unique<tavrin::AppScope>(tavrin::AppScope::Options{file});
+        m_scope->router().setSignedInQuery([this] { return m_session.signedIn; });
+        qmlRegisterSingletonInstance("TavrinTest", 1, 0, "TestSession", &m_session);
     }
 
     void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
@@ -34,6 +50,7 @@ public slots:
 
 private:
     QTemporaryDir m_dir;
+    TestSession m_session;
     std::unique_ptr<tavrin::AppScope> m_scope;
 };
 

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrin.Theme
+import Tavrin.AppCore
+import Tavrin.Common
+
+// The frame of every signed-in page: above 800 logical pixels the side panel, a drag handle and
+// the page; at 800 or less the page with a bottom navigation bar.
+FocusScope {
+    id: shell
+    objectName: "appShell"
+
+    readonly property bool wide: Breakpoints.usesSidePanel(width)
+
+    focus: true
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SidePanel {
+            objectName: "sidePanel"
+            visible: shell.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: Shell.sidePanelWidth
+        }
+
+        Rectangle {
+            objectName: "sidePanelHandle"
+            visible: shell.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: 4
+            color: Theme.outline
+
+            MouseArea {
+                anchors.fill: parent
+                anchors.leftMargin: -3
+                anchors.rightMargin: -3
+                cursorShape: Qt.SizeHorCursor
+                property real lastX: 0
+                onPressed: (mouse) => lastX = mapToItem(shell, mouse.x, 0).x
+                onPositionChanged: (mouse) => {
+                    const x = mapToItem(shell, mouse.x, 0).x
+                    Shell.dragSidePanel(x - lastX, shell.width)
+                    lastX = x
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            PageStack {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+
+            BottomNavigation {
+                objectName: "bottomNavigation"
+                visible: !shell.wide
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

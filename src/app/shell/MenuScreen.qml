@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrin.Theme
+import Tavrin.AppCore
+import Tavrin.Common
+
+// "/collections", the first tab of the narrow layout: the sections and the collections.
+Page {
+    id: screen
+    objectName: "menuScreen"
+
+    property var page: ({})
+
+    background: Rectangle { color: Theme.background }
+
+    header: AppBar {
+        title: "Меню"
+        IconButton {
+            objectName: "newCollectionButton"
+            iconName: "add"
+            tip: "Новая коллекция"
+            onClicked: Editors.showCollectionEditDialog(null, null)
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: 0
+
+            Repeater {
+                model: Shell.menuRows
+                delegate: SideMenuItem {
+                    required property string label
+                    required property string icon
+                    required property string location
+                    required property bool hasCount
+                    required property int count
+
+                    objectName: "menu:" + location
+                    Layout.fillWidth: true
+                    iconName: icon
+                    text: label
+                    countValue: hasCount ? count : 0
+                    onTapped: AppRouter.go(location)
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 12
+                Layout.bottomMargin: 11
+                Layout.preferredHeight: 1
+                color: Theme.divider
+            }
+            Text {
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+                text: "Мои коллекции"
+                textFormat: Text.PlainText
+                font: Theme.titleSmall
+                color: Theme.onSurface
+            }
+
+            // Until the collections arrive the list is empty.
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.margins: 24
+                spacing: 12
+
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Коллекций пока нет"
+                    textFormat: Text.PlainText
+                    font: Theme.bodyMedium
+                    color: Theme.onSurfaceVariant
+                }
+                Button {
+                    objectName: "createCollection"
+                    Layout.alignment: Qt.AlignHCenter
+                    highlighted: true
+                    text: "Создать коллекцию"
+                    icon.name: "list-add"
+                    onClicked: Editors.showCollectionEditDialog(null, null)
+                }
+            }
+        }
+    }
+}
