@@ -28,8 +28,7 @@ private slots:
     void signInReturnsToTheEncodedLocation();
 };
 
-void TstRouter::redirect_data()
-{
+void TstRouter::redirect_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<QString>("expected"); // empty: no redirect
@@ -38,7 +37,8 @@ void TstRouter::redirect_data()
         << "/collection/abc?x=1" << false << "/login?next=%2Fcollection%2Fabc%3Fx%3D1";
     QTest::addRow("signed out at start") << "/" << false << "/login?next=%2F";
     QTest::addRow("signed out, unicode and spaces")
-        << "/search?q=кот пёс" << false << "/login?next=%2Fsearch%3Fq%3D%D0%BA%D0%BE%D1%82%20%D0%BF%D1%91%D1%81";
+        << "/search?q=кот пёс" << false
+        << "/login?next=%2Fsearch%3Fq%3D%D0%BA%D0%BE%D1%82%20%D0%BF%D1%91%D1%81";
     QTest::addRow("signed out on the sign-in page") << "/login?next=%2Fhome" << false << "";
     QTest::addRow("signed out on registration") << "/register" << false << "";
     QTest::addRow("signed out, public page open") << "/public/my-slug" << false << "";
@@ -59,22 +59,21 @@ void TstRouter::redirect_data()
     QTest::addRow("signed in, next=/ then root") << "/login?next=%2F" << true << "/";
 }
 
-void TstRouter::redirect()
-{
+void TstRouter::redirect() {
     QFETCH(QString, location);
     QFETCH(bool, signedIn);
     QFETCH(QString, expected);
     QCOMPARE(authRedirect(location, signedIn).value_or(QString()), expected);
 }
 
-void TstRouter::sanitizeNext_data()
-{
+void TstRouter::sanitizeNext_data() {
     QTest::addColumn<std::optional<QString>>("next");
     QTest::addColumn<std::optional<QString>>("expected");
     const std::optional<QString> none;
     QTest::addRow("none") << none << none;
     QTest::addRow("empty") << std::optional<QString>(QString()) << none;
-    QTest::addRow("root") << std::optional<QString>(QStringLiteral("/")) << std::optional<QString>(QStringLiteral("/"));
+    QTest::addRow("root") << std::optional<QString>(QStringLiteral("/"))
+                          << std::optional<QString>(QStringLiteral("/"));
     QTest::addRow("path with query") << std::optional<QString>(QStringLiteral("/collection/a?b=1"))
                                      << std::optional<QString>(QStringLiteral("/collection/a?b=1"));
     QTest::addRow("two slashes") << std::optional<QString>(QStringLiteral("//evil.example")) << none;
@@ -83,33 +82,33 @@ void TstRouter::sanitizeNext_data()
     QTest::addRow("absolute URL") << std::optional<QString>(QStringLiteral("https://evil.example/")) << none;
 }
 
-void TstRouter::sanitizeNext()
-{
+void TstRouter::sanitizeNext() {
     QFETCH(std::optional<QString>, next);
     QFETCH(std::optional<QString>, expected);
     QCOMPARE(sanitizeNextPath(next), expected);
 }
 
-void TstRouter::encodeComponent_data()
-{
+void TstRouter::encodeComponent_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("encoded");
-    QTest::addRow("kept") << "AZaz09-_.!~*'()" << "AZaz09-_.!~*'()";
-    QTest::addRow("reserved") << "/?&=#+:@ ," << "%2F%3F%26%3D%23%2B%3A%40%20%2C";
-    QTest::addRow("cyrillic") << "ёж" << "%D1%91%D0%B6";
-    QTest::addRow("astral") << "😀" << "%F0%9F%98%80";
+    QTest::addRow("kept") << "AZaz09-_.!~*'()"
+                          << "AZaz09-_.!~*'()";
+    QTest::addRow("reserved") << "/?&=#+:@ ,"
+                              << "%2F%3F%26%3D%23%2B%3A%40%20%2C";
+    QTest::addRow("cyrillic") << "ёж"
+                              << "%D1%91%D0%B6";
+    QTest::addRow("astral") << "😀"
+                            << "%F0%9F%98%80";
 }
 
-void TstRouter::encodeComponent()
-{
+void TstRouter::encodeComponent() {
     QFETCH(QString, text);
     QFETCH(QString, encoded);
     QCOMPARE(encodeUriComponent(text), encoded);
     QCOMPARE(decodeUriComponent(encoded), text);
 }
 
-void TstRouter::tabIndex_data()
-{
+void TstRouter::tabIndex_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("tab");
     QTest::addRow("menu") << "/collections" << 0;
@@ -122,42 +121,52 @@ void TstRouter::tabIndex_data()
     QTest::addRow("trash") << "/trash" << 1;
 }
 
-void TstRouter::tabIndex()
-{
+void TstRouter::tabIndex() {
     QFETCH(QString, path);
     QFETCH(int, tab);
     QCOMPARE(shellTabIndex(path), tab);
 }
 
-void TstRouter::routes_data()
-{
+void TstRouter::routes_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("inShell");
     QTest::addColumn<QVariantMap>("parameters");
     QTest::addColumn<QString>("section");
     const QVariantMap none;
-    QTest::addRow("login") << "/login" << "login" << false << none << "all";
-    QTest::addRow("public slug") << "/public/my%20list" << "publicCollection" << false
+    QTest::addRow("login") << "/login"
+                           << "login" << false << none << "all";
+    QTest::addRow("public slug") << "/public/my%20list"
+                                 << "publicCollection" << false
                                  << QVariantMap{{QStringLiteral("slug"), QStringLiteral("my list")}} << "all";
-    QTest::addRow("home") << "/home" << "cardList" << true << none << "all";
-    QTest::addRow("favourites") << "/favorites" << "cardList" << true << none << "favorites";
-    QTest::addRow("links") << "/links" << "cardList" << true << none << "links";
-    QTest::addRow("notes") << "/notes" << "cardList" << true << none << "notes";
-    QTest::addRow("unsorted") << "/unsorted" << "cardList" << true << none << "unsorted";
-    QTest::addRow("collection") << "/collection/c-1" << "collection" << true
+    QTest::addRow("home") << "/home"
+                          << "cardList" << true << none << "all";
+    QTest::addRow("favourites") << "/favorites"
+                                << "cardList" << true << none << "favorites";
+    QTest::addRow("links") << "/links"
+                           << "cardList" << true << none << "links";
+    QTest::addRow("notes") << "/notes"
+                           << "cardList" << true << none << "notes";
+    QTest::addRow("unsorted") << "/unsorted"
+                              << "cardList" << true << none << "unsorted";
+    QTest::addRow("collection") << "/collection/c-1"
+                                << "collection" << true
                                 << QVariantMap{{QStringLiteral("id"), QStringLiteral("c-1")}} << "all";
-    QTest::addRow("card") << "/bookmark/b-2" << "card" << true
-                          << QVariantMap{{QStringLiteral("id"), QStringLiteral("b-2")}} << "all";
-    QTest::addRow("reader") << "/bookmark/b-2/reader" << "reader" << true
-                            << QVariantMap{{QStringLiteral("id"), QStringLiteral("b-2")}} << "all";
-    QTest::addRow("snake") << "/games/snake" << "snake" << true << none << "all";
-    QTest::addRow("auto tags") << "/settings/auto-tags" << "autoTagRules" << true << none << "all";
-    QTest::addRow("trailing slash") << "/trash/" << "trash" << true << none << "all";
+    QTest::addRow("card") << "/bookmark/b-2"
+                          << "card" << true << QVariantMap{{QStringLiteral("id"), QStringLiteral("b-2")}}
+                          << "all";
+    QTest::addRow("reader") << "/bookmark/b-2/reader"
+                            << "reader" << true << QVariantMap{{QStringLiteral("id"), QStringLiteral("b-2")}}
+                            << "all";
+    QTest::addRow("snake") << "/games/snake"
+                           << "snake" << true << none << "all";
+    QTest::addRow("auto tags") << "/settings/auto-tags"
+                               << "autoTagRules" << true << none << "all";
+    QTest::addRow("trailing slash") << "/trash/"
+                                    << "trash" << true << none << "all";
 }
 
-void TstRouter::routes()
-{
+void TstRouter::routes() {
     QFETCH(QString, path);
     QFETCH(QString, screen);
     QFETCH(bool, inShell);
@@ -171,8 +180,7 @@ void TstRouter::routes()
     QCOMPARE(sectionName(match->route->section), section);
 }
 
-void TstRouter::stackFollowsGoPushPop()
-{
+void TstRouter::stackFollowsGoPushPop() {
     bool signedIn = true;
     Router router([&signedIn] { return signedIn; });
     QSignalSpy navigated(&router, &Router::navigated);
@@ -200,8 +208,7 @@ void TstRouter::stackFollowsGoPushPop()
     QCOMPARE(navigated.last().at(0).value<Router::Change>(), Router::Change::Go);
 }
 
-void TstRouter::signInReturnsToTheEncodedLocation()
-{
+void TstRouter::signInReturnsToTheEncodedLocation() {
     bool signedIn = false;
     Router router([&signedIn] { return signedIn; });
     router.go(QStringLiteral("/bookmark/card-7"));

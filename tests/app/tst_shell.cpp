@@ -13,8 +13,7 @@ using namespace tavrin;
 
 namespace {
 
-std::optional<int> countOf(const std::vector<NavigationRow> &rows, const QString &label)
-{
+std::optional<int> countOf(const std::vector<NavigationRow> &rows, const QString &label) {
     for (const auto &row : rows) {
         if (row.label == label) {
             return row.count;
@@ -23,8 +22,7 @@ std::optional<int> countOf(const std::vector<NavigationRow> &rows, const QString
     return std::nullopt;
 }
 
-QStringList selectedLabels(const std::vector<NavigationRow> &rows)
-{
+QStringList selectedLabels(const std::vector<NavigationRow> &rows) {
     QStringList labels;
     for (const auto &row : rows) {
         if (row.selected) {
@@ -34,8 +32,7 @@ QStringList selectedLabels(const std::vector<NavigationRow> &rows)
     return labels;
 }
 
-SectionCounts sampleCounts()
-{
+SectionCounts sampleCounts() {
     SectionCounts counts;
     counts.total = 12;
     counts.favorites = 3;
@@ -61,8 +58,7 @@ private slots:
     void rowsArePatchedNotRebuilt();
 };
 
-void TstShell::countsWhileUnknown()
-{
+void TstShell::countsWhileUnknown() {
     const auto rows = sidePanelRows(SidePanelInputs{QStringLiteral("/home"), false, std::nullopt, {}, {}});
     QCOMPARE(rows.size(), std::size_t(12));
     QCOMPARE(countOf(rows, QStringLiteral("Все карточки")), std::optional<int>(0));
@@ -74,8 +70,7 @@ void TstShell::countsWhileUnknown()
     QCOMPARE(countOf(rows, QStringLiteral("Напоминания")), std::nullopt);
 }
 
-void TstShell::countsWhenKnown()
-{
+void TstShell::countsWhenKnown() {
     SectionCounts counts = sampleCounts();
     auto rows = sidePanelRows(SidePanelInputs{QStringLiteral("/home"), false, counts, 0, 4});
     QCOMPARE(countOf(rows, QStringLiteral("Все карточки")), std::optional<int>(12));
@@ -92,8 +87,7 @@ void TstShell::countsWhenKnown()
     QCOMPARE(countOf(rows, QStringLiteral("Ссылки")), std::nullopt);
 }
 
-void TstShell::selection_data()
-{
+void TstShell::selection_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("collectionSelected");
     QTest::addColumn<QStringList>("selected");
@@ -105,16 +99,15 @@ void TstShell::selection_data()
     QTest::addRow("a card") << "/bookmark/x" << false << QStringList{};
 }
 
-void TstShell::selection()
-{
+void TstShell::selection() {
     QFETCH(QString, path);
     QFETCH(bool, collectionSelected);
     QFETCH(QStringList, selected);
-    QCOMPARE(selectedLabels(sidePanelRows(SidePanelInputs{path, collectionSelected, std::nullopt, {}, {}})), selected);
+    QCOMPARE(selectedLabels(sidePanelRows(SidePanelInputs{path, collectionSelected, std::nullopt, {}, {}})),
+             selected);
 }
 
-void TstShell::menuRowsReadUnknownAsZero()
-{
+void TstShell::menuRowsReadUnknownAsZero() {
     const auto unknown = menuScreenRows(std::nullopt);
     QCOMPARE(unknown.size(), std::size_t(8));
     QCOMPARE(countOf(unknown, QStringLiteral("Ссылки")), std::optional<int>(0));
@@ -125,25 +118,26 @@ void TstShell::menuRowsReadUnknownAsZero()
     QCOMPARE(countOf(known, QStringLiteral("Несортированное")), std::optional<int>(5));
 }
 
-void TstShell::avatar_data()
-{
+void TstShell::avatar_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("letter");
-    QTest::addRow("missing") << "" << "U";
-    QTest::addRow("lower case") << "анна" << "А";
-    QTest::addRow("latin") << "bob" << "B";
-    QTest::addRow("astral first character") << "😀 smile" << "😀";
+    QTest::addRow("missing") << ""
+                             << "U";
+    QTest::addRow("lower case") << "анна"
+                                << "А";
+    QTest::addRow("latin") << "bob"
+                           << "B";
+    QTest::addRow("astral first character") << "😀 smile"
+                                            << "😀";
 }
 
-void TstShell::avatar()
-{
+void TstShell::avatar() {
     QFETCH(QString, name);
     QFETCH(QString, letter);
     QCOMPARE(avatarLetter(name), letter);
 }
 
-void TstShell::widthClampsOnlyWhileDragging()
-{
+void TstShell::widthClampsOnlyWhileDragging() {
     Router router([] { return true; });
     ShellState shell(router);
     QCOMPARE(shell.sidePanelWidth(), 280.0);
@@ -159,12 +153,12 @@ void TstShell::widthClampsOnlyWhileDragging()
     QCOMPARE(shell.sidePanelWidth(), 200.0);
 }
 
-void TstShell::rowsArePatchedNotRebuilt()
-{
+void TstShell::rowsArePatchedNotRebuilt() {
     Router router([] { return true; });
     router.go(QStringLiteral("/home"));
     ShellState shell(router);
-    QAbstractItemModelTester tester(shell.sidePanelRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(shell.sidePanelRows(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy reset(shell.sidePanelRows(), &QAbstractItemModel::modelReset);
     QSignalSpy changed(shell.sidePanelRows(), &QAbstractItemModel::dataChanged);
 

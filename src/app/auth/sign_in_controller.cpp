@@ -13,14 +13,11 @@ namespace tavrin {
 
 namespace {
 
-template<typename T>
-T *fromScope()
-{
+template <typename T> T *fromScope() {
     return ProviderScope::current() ? ProviderScope::current()->get<T>() : nullptr;
 }
 
-QString returnLocation(const QString &next)
-{
+QString returnLocation(const QString &next) {
     return sanitizeNextPath(next).value_or(QStringLiteral("/home"));
 }
 
@@ -30,35 +27,28 @@ SignInController::SignInController(QObject *parent)
     : QObject(parent)
     , m_auth(fromScope<AuthOperations>())
     , m_router(fromScope<Router>())
-    , m_snackBars(fromScope<SnackBarController>())
-{
-}
+    , m_snackBars(fromScope<SnackBarController>()) {}
 
 SignInController::SignInController(AuthOperations &auth, Router &router, SnackBarController &snackBars,
                                    QObject *parent)
     : QObject(parent)
     , m_auth(&auth)
     , m_router(&router)
-    , m_snackBars(&snackBars)
-{
-}
+    , m_snackBars(&snackBars) {}
 
-void SignInController::setLoading(bool loading)
-{
+void SignInController::setLoading(bool loading) {
     if (loading != m_loading) {
         m_loading = loading;
         emit loadingChanged();
     }
 }
 
-QString SignInController::locationWithNext(const QString &path, const QString &next)
-{
+QString SignInController::locationWithNext(const QString &path, const QString &next) {
     const std::optional<QString> safe = sanitizeNextPath(next);
     return safe ? path + QStringLiteral("?next=") + encodeUriComponent(*safe) : path;
 }
 
-void SignInController::submitLogin(const QString &email, const QString &password, const QString &next)
-{
+void SignInController::submitLogin(const QString &email, const QString &password, const QString &next) {
     if (m_loading) {
         return;
     }
@@ -66,16 +56,14 @@ void SignInController::submitLogin(const QString &email, const QString &password
 }
 
 void SignInController::submitRegistration(const QString &displayName, const QString &email,
-                                          const QString &password, const QString &next)
-{
+                                          const QString &password, const QString &next) {
     if (m_loading) {
         return;
     }
     registration(displayName.trimmed(), email.trimmed(), password, next);
 }
 
-bool SignInController::submitPasswordReset(const QString &email)
-{
+bool SignInController::submitPasswordReset(const QString &email) {
     const QString trimmed = email.trimmed();
     if (trimmed.isEmpty()) {
         return false;
@@ -84,8 +72,7 @@ bool SignInController::submitPasswordReset(const QString &email)
     return true;
 }
 
-QCoro::Task<> SignInController::login(QString email, QString password, QString next)
-{
+QCoro::Task<> SignInController::login(QString email, QString password, QString next) {
     QPointer<SignInController> self(this);
     setLoading(true);
     std::exception_ptr failure;
@@ -105,15 +92,16 @@ QCoro::Task<> SignInController::login(QString email, QString password, QString n
             m_router->go(returnLocation(next));
         }
     } else if (m_snackBars) {
-        m_snackBars->show(describeError(failure, QStringLiteral("Не удалось войти. Проверьте почту и пароль.")));
+        m_snackBars->show(
+            describeError(failure, QStringLiteral("Не удалось войти. Проверьте почту и пароль.")));
     }
     if (self) {
         setLoading(false);
     }
 }
 
-QCoro::Task<> SignInController::registration(QString displayName, QString email, QString password, QString next)
-{
+QCoro::Task<> SignInController::registration(QString displayName, QString email, QString password,
+                                             QString next) {
     QPointer<SignInController> self(this);
     setLoading(true);
     std::exception_ptr failure;
@@ -149,8 +137,7 @@ QCoro::Task<> SignInController::registration(QString displayName, QString email,
     }
 }
 
-QCoro::Task<> SignInController::passwordReset(QString email)
-{
+QCoro::Task<> SignInController::passwordReset(QString email) {
     QPointer<SignInController> self(this);
     std::exception_ptr failure;
     try {

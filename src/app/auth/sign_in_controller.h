@@ -21,14 +21,15 @@ class SignInController : public QObject {
 
 public:
     explicit SignInController(QObject *parent = nullptr);
-    SignInController(AuthOperations &auth, Router &router, SnackBarController &snackBars, QObject *parent = nullptr);
+    SignInController(AuthOperations &auth, Router &router, SnackBarController &snackBars,
+                     QObject *parent = nullptr);
 
     bool loading() const noexcept { return m_loading; }
 
     // The forms validate before calling these; `next` is the screen's decoded query parameter.
     Q_INVOKABLE void submitLogin(const QString &email, const QString &password, const QString &next);
-    Q_INVOKABLE void submitRegistration(const QString &displayName, const QString &email, const QString &password,
-                                        const QString &next);
+    Q_INVOKABLE void submitRegistration(const QString &displayName, const QString &email,
+                                        const QString &password, const QString &next);
     // An empty (after trimming) address does nothing and returns false: the dialog stays open.
     Q_INVOKABLE bool submitPasswordReset(const QString &email);
 

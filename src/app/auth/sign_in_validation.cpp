@@ -4,8 +4,7 @@
 
 namespace tavrin {
 
-QString validateEmail(const QString &value)
-{
+QString validateEmail(const QString &value) {
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty()) {
         return QStringLiteral("Введите email");
@@ -18,13 +17,11 @@ QString validateEmail(const QString &value)
     return {};
 }
 
-QString validateLoginPassword(const QString &value)
-{
+QString validateLoginPassword(const QString &value) {
     return value.isEmpty() ? QStringLiteral("Введите пароль") : QString();
 }
 
-QString validateNewPassword(const QString &value)
-{
+QString validateNewPassword(const QString &value) {
     if (value.isEmpty()) {
         return QStringLiteral("Введите пароль");
     }
@@ -35,8 +32,7 @@ QString validateNewPassword(const QString &value)
     return {};
 }
 
-QString validateRepeatedPassword(const QString &value, const QString &password)
-{
+QString validateRepeatedPassword(const QString &value, const QString &password) {
     if (value.isEmpty()) {
         return QStringLiteral("Подтвердите пароль");
     }
@@ -46,8 +42,7 @@ QString validateRepeatedPassword(const QString &value, const QString &password)
     return {};
 }
 
-QString validateDisplayName(const QString &value)
-{
+QString validateDisplayName(const QString &value) {
     return value.trimmed().isEmpty() ? QStringLiteral("Введите имя") : QString();
 }
 

@@ -27,8 +27,7 @@ public:
     Q_INVOKABLE static QString email(const QString &value) { return validateEmail(value); }
     Q_INVOKABLE static QString loginPassword(const QString &value) { return validateLoginPassword(value); }
     Q_INVOKABLE static QString newPassword(const QString &value) { return validateNewPassword(value); }
-    Q_INVOKABLE static QString repeatedPassword(const QString &value, const QString &password)
-    {
+    Q_INVOKABLE static QString repeatedPassword(const QString &value, const QString &password) {
         return validateRepeatedPassword(value, password);
     }
     Q_INVOKABLE static QString displayName(const QString &value) { return validateDisplayName(value); }

@@ -4,19 +4,20 @@
 
 namespace tavrin {
 
-std::optional<QString> authRedirect(const QString &location, bool signedIn)
-{
+std::optional<QString> authRedirect(const QString &location, bool signedIn) {
     const Location parsed = parseLocation(location);
-    const bool onSignInPage = parsed.path == QLatin1String("/login") || parsed.path == QLatin1String("/register");
+    const bool onSignInPage =
+        parsed.path == QLatin1String("/login") || parsed.path == QLatin1String("/register");
     // The trailing slash keeps "/publicity" out.
-    const bool onOpenPage =
-        parsed.path.startsWith(QLatin1String("/public/")) || parsed.path.startsWith(QLatin1String("/invite/"));
+    const bool onOpenPage = parsed.path.startsWith(QLatin1String("/public/")) ||
+                            parsed.path.startsWith(QLatin1String("/invite/"));
 
     if (!signedIn && !onSignInPage && !onOpenPage) {
         return QStringLiteral("/login?next=") + encodeUriComponent(parsed.full());
     }
     if (signedIn && onSignInPage) {
-        return sanitizeNextPath(parsed.queryParameter(QStringLiteral("next"))).value_or(QStringLiteral("/home"));
+        return sanitizeNextPath(parsed.queryParameter(QStringLiteral("next")))
+            .value_or(QStringLiteral("/home"));
     }
     if (signedIn && parsed.path == QLatin1String("/")) {
         return QStringLiteral("/home");
@@ -24,8 +25,7 @@ std::optional<QString> authRedirect(const QString &location, bool signedIn)
     return std::nullopt;
 }
 
-int shellTabIndex(const QString &path)
-{
+int shellTabIndex(const QString &path) {
     if (path.startsWith(QLatin1String("/search"))) {
         return 3;
     }

@@ -4,7 +4,6 @@
 // were going.
 
 #include <QString>
-
 #include <optional>
 
 namespace tavrin {

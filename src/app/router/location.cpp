@@ -4,8 +4,7 @@ namespace tavrin {
 
 namespace {
 
-bool isUnreservedInComponent(char c)
-{
+bool isUnreservedInComponent(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
         return true;
     }
@@ -25,8 +24,7 @@ bool isUnreservedInComponent(char c)
     }
 }
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -39,8 +37,7 @@ int hexValue(char c)
     return -1;
 }
 
-QString decode(const QString &text, bool plusIsSpace)
-{
+QString decode(const QString &text, bool plusIsSpace) {
     const QByteArray bytes = text.toUtf8();
     QByteArray out;
     out.reserve(bytes.size());
@@ -62,8 +59,7 @@ QString decode(const QString &text, bool plusIsSpace)
 
 } // namespace
 
-QString encodeUriComponent(const QString &text)
-{
+QString encodeUriComponent(const QString &text) {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray bytes = text.toUtf8();
     QString out;
@@ -81,13 +77,11 @@ QString encodeUriComponent(const QString &text)
     return out;
 }
 
-QString decodeUriComponent(const QString &text)
-{
+QString decodeUriComponent(const QString &text) {
     return decode(text, false);
 }
 
-std::optional<QString> Location::queryParameter(const QString &name) const
-{
+std::optional<QString> Location::queryParameter(const QString &name) const {
     if (query.isEmpty()) {
         return std::nullopt;
     }
@@ -101,8 +95,7 @@ std::optional<QString> Location::queryParameter(const QString &name) const
     return std::nullopt;
 }
 
-Location parseLocation(const QString &text)
-{
+Location parseLocation(const QString &text) {
     QString rest = text;
     // A fragment never reaches a route.
     if (const qsizetype hash = rest.indexOf(QLatin1Char('#')); hash >= 0) {
@@ -118,8 +111,7 @@ Location parseLocation(const QString &text)
     return location;
 }
 
-std::optional<QString> sanitizeNextPath(const std::optional<QString> &next)
-{
+std::optional<QString> sanitizeNextPath(const std::optional<QString> &next) {
     if (!next || next->isEmpty() || !next->startsWith(QLatin1Char('/'))) {
         return std::nullopt;
     }

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QUrlQuery>
-
 #include <optional>
 
 namespace tavrin {

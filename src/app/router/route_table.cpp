@@ -6,8 +6,7 @@
 
 namespace tavrin {
 
-const std::vector<Route> &routeTable()
-{
+const std::vector<Route> &routeTable() {
     static const std::vector<Route> table{
         // Full-window pages.
         {QStringLiteral("/login"), Screen::Login, false},
@@ -41,8 +40,7 @@ const std::vector<Route> &routeTable()
     return table;
 }
 
-std::optional<RouteMatch> matchRoute(const QString &path)
-{
+std::optional<RouteMatch> matchRoute(const QString &path) {
     // A trailing slash names the same page ("/home/" is "/home").
     QString normalised = path;
     while (normalised.size() > 1 && normalised.endsWith(QLatin1Char('/'))) {
@@ -72,23 +70,21 @@ std::optional<RouteMatch> matchRoute(const QString &path)
     return std::nullopt;
 }
 
-QString screenName(Screen screen)
-{
+QString screenName(Screen screen) {
     static const QStringList names{
-        QStringLiteral("login"),       QStringLiteral("register"),     QStringLiteral("publicCollection"),
-        QStringLiteral("invite"),      QStringLiteral("cardList"),     QStringLiteral("menu"),
-        QStringLiteral("collection"),  QStringLiteral("card"),         QStringLiteral("reader"),
-        QStringLiteral("tags"),        QStringLiteral("trash"),        QStringLiteral("brokenLinks"),
-        QStringLiteral("statistics"),  QStringLiteral("duplicates"),   QStringLiteral("reminders"),
-        QStringLiteral("search"),      QStringLiteral("gamesHub"),     QStringLiteral("snake"),
-        QStringLiteral("minesweeper"), QStringLiteral("solitaire"),    QStringLiteral("settings"),
+        QStringLiteral("login"),        QStringLiteral("register"),   QStringLiteral("publicCollection"),
+        QStringLiteral("invite"),       QStringLiteral("cardList"),   QStringLiteral("menu"),
+        QStringLiteral("collection"),   QStringLiteral("card"),       QStringLiteral("reader"),
+        QStringLiteral("tags"),         QStringLiteral("trash"),      QStringLiteral("brokenLinks"),
+        QStringLiteral("statistics"),   QStringLiteral("duplicates"), QStringLiteral("reminders"),
+        QStringLiteral("search"),       QStringLiteral("gamesHub"),   QStringLiteral("snake"),
+        QStringLiteral("minesweeper"),  QStringLiteral("solitaire"),  QStringLiteral("settings"),
         QStringLiteral("autoTagRules"),
     };
     return names.value(static_cast<int>(screen));
 }
 
-QString sectionName(CardSection section)
-{
+QString sectionName(CardSection section) {
     switch (section) {
     case CardSection::Favorites:
         return QStringLiteral("favorites");
@@ -108,8 +104,7 @@ QString sectionName(CardSection section)
 
 namespace tavrin {
 
-QString pageTitle(Screen screen, CardSection section)
-{
+QString pageTitle(Screen screen, CardSection section) {
     switch (screen) {
     case Screen::CardList:
         switch (section) {

@@ -10,20 +10,16 @@ namespace tavrin {
 
 Router::Router(SignedInQuery signedIn, QObject *parent)
     : QObject(parent)
-    , m_signedIn(std::move(signedIn))
-{
-}
+    , m_signedIn(std::move(signedIn)) {}
 
-Router *Router::create(QQmlEngine *, QJSEngine *)
-{
+Router *Router::create(QQmlEngine *, QJSEngine *) {
     auto *instance = ProviderScope::current() ? ProviderScope::current()->get<Router>() : nullptr;
     Q_ASSERT_X(instance, "AppRouter", "the application scope provides the router before QML loads");
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
     return instance;
 }
 
-Router::Entry Router::resolve(const QString &location) const
-{
+Router::Entry Router::resolve(const QString &location) const {
     QString target = location.isEmpty() ? QStringLiteral("/") : location;
     const bool signedIn = m_signedIn && m_signedIn();
     for (int hop = 0; hop <= redirectLimit; ++hop) {
@@ -36,16 +32,14 @@ Router::Entry Router::resolve(const QString &location) const
     return Entry{target, std::nullopt};
 }
 
-void Router::go(const QString &location)
-{
+void Router::go(const QString &location) {
     m_stack.clear();
     m_stack.push_back(resolve(location));
     emit locationChanged();
     emit navigated(Change::Go);
 }
 
-void Router::push(const QString &location)
-{
+void Router::push(const QString &location) {
     Entry entry = resolve(location);
     // A redirect out of the shell (signed out meanwhile) replaces the stack.
     const bool replace = m_stack.empty() || !entry.match || !entry.match->route->inShell;
@@ -57,8 +51,7 @@ void Router::push(const QString &location)
     emit navigated(replace ? Change::Go : Change::Push);
 }
 
-void Router::pop()
-{
+void Router::pop() {
     if (m_stack.size() <= 1) {
         return;
     }
@@ -67,23 +60,19 @@ void Router::pop()
     emit navigated(Change::Pop);
 }
 
-QVariantMap Router::page() const
-{
+QVariantMap Router::page() const {
     return entry(depth() - 1);
 }
 
-QString Router::location() const
-{
+QString Router::location() const {
     return m_stack.empty() ? QString() : m_stack.back().location;
 }
 
-QString Router::path() const
-{
+QString Router::path() const {
     return m_stack.empty() ? QString() : parseLocation(m_stack.back().location).path;
 }
 
-QString Router::screen() const
-{
+QString Router::screen() const {
     if (m_stack.empty()) {
         return QString();
     }
@@ -91,40 +80,37 @@ QString Router::screen() const
     return match ? screenName(match->route->screen) : QStringLiteral("notFound");
 }
 
-QVariantMap Router::parameters() const
-{
+QVariantMap Router::parameters() const {
     return m_stack.empty() || !m_stack.back().match ? QVariantMap() : m_stack.back().match->parameters;
 }
 
-QString Router::section() const
-{
-    return m_stack.empty() || !m_stack.back().match ? QString() : sectionName(m_stack.back().match->route->section);
+QString Router::section() const {
+    return m_stack.empty() || !m_stack.back().match ? QString()
+                                                    : sectionName(m_stack.back().match->route->section);
 }
 
-bool Router::inShell() const
-{
+bool Router::inShell() const {
     return !m_stack.empty() && m_stack.back().match && m_stack.back().match->route->inShell;
 }
 
-int Router::tabIndex() const
-{
+int Router::tabIndex() const {
     return shellTabIndex(path());
 }
 
-QString Router::queryParameter(const QString &name) const
-{
-    return m_stack.empty() ? QString() : parseLocation(m_stack.back().location).queryParameter(name).value_or(QString());
+QString Router::queryParameter(const QString &name) const {
+    return m_stack.empty() ? QString()
+                           : parseLocation(m_stack.back().location).queryParameter(name).value_or(QString());
 }
 
-QVariantMap Router::entry(int index) const
-{
+QVariantMap Router::entry(int index) const {
     if (index < 0 || index >= depth()) {
         return {};
     }
     const Entry &e = m_stack[static_cast<std::size_t>(index)];
     QVariantMap page;
     page.insert(QStringLiteral("location"), e.location);
-    page.insert(QStringLiteral("screen"), e.match ? screenName(e.match->route->screen) : QStringLiteral("notFound"));
+    page.insert(QStringLiteral("screen"),
+                e.match ? screenName(e.match->route->screen) : QStringLiteral("notFound"));
     page.insert(QStringLiteral("parameters"), e.match ? e.match->parameters : QVariantMap());
     page.insert(QStringLiteral("section"), e.match ? sectionName(e.match->route->section) : QString());
     page.insert(QStringLiteral("title"), e.match ? pageTitle(e.match->route->screen, e.match->route->section)

@@ -7,15 +7,13 @@ namespace tavrin {
 namespace {
 
 // A count that is only worth showing when there is something to count.
-std::optional<int> positiveOrHidden(std::optional<int> count)
-{
+std::optional<int> positiveOrHidden(std::optional<int> count) {
     return count && *count >= 1 ? count : std::nullopt;
 }
 
 } // namespace
 
-std::vector<NavigationRow> sidePanelRows(const SidePanelInputs &in)
-{
+std::vector<NavigationRow> sidePanelRows(const SidePanelInputs &in) {
     const std::optional<SectionCounts> &c = in.counts;
     const auto known = [&c](int SectionCounts::*field) { return c ? (*c).*field : 0; };
     const auto is = [&in](const char *location) { return in.path == QLatin1String(location); };
@@ -37,35 +35,39 @@ std::vector<NavigationRow> sidePanelRows(const SidePanelInputs &in)
          positiveOrHidden(in.reminderCount), is("/reminders")},
         {QStringLiteral("Корзина"), QStringLiteral("delete_outline"), QStringLiteral("/trash"),
          positiveOrHidden(in.trashCount), is("/trash")},
-        {QStringLiteral("Проверка ссылок"), QStringLiteral("link_off"), QStringLiteral("/broken-links"), std::nullopt,
-         is("/broken-links")},
+        {QStringLiteral("Проверка ссылок"), QStringLiteral("link_off"), QStringLiteral("/broken-links"),
+         std::nullopt, is("/broken-links")},
         {QStringLiteral("Игры"), QStringLiteral("sports_esports"), QStringLiteral("/games"), std::nullopt,
          in.path.startsWith(QLatin1String("/games"))},
-        {QStringLiteral("Поиск"), QStringLiteral("search"), QStringLiteral("/search"), std::nullopt, is("/search")},
+        {QStringLiteral("Поиск"), QStringLiteral("search"), QStringLiteral("/search"), std::nullopt,
+         is("/search")},
         {QStringLiteral("Настройки"), QStringLiteral("settings"), QStringLiteral("/settings"), std::nullopt,
          is("/settings")},
     };
 }
 
-std::vector<NavigationRow> menuScreenRows(const std::optional<SectionCounts> &counts)
-{
+std::vector<NavigationRow> menuScreenRows(const std::optional<SectionCounts> &counts) {
     const SectionCounts c = counts.value_or(SectionCounts{});
     return {
-        {QStringLiteral("Ссылки"), QStringLiteral("link"), QStringLiteral("/links"), c.total - c.notes, false},
-        {QStringLiteral("Заметки"), QStringLiteral("sticky_note_2"), QStringLiteral("/notes"), c.notes, false},
-        {QStringLiteral("Несортированное"), QStringLiteral("inbox"), QStringLiteral("/unsorted"), c.unsorted, false},
+        {QStringLiteral("Ссылки"), QStringLiteral("link"), QStringLiteral("/links"), c.total - c.notes,
+         false},
+        {QStringLiteral("Заметки"), QStringLiteral("sticky_note_2"), QStringLiteral("/notes"), c.notes,
+         false},
+        {QStringLiteral("Несортированное"), QStringLiteral("inbox"), QStringLiteral("/unsorted"), c.unsorted,
+         false},
         {QStringLiteral("Теги"), QStringLiteral("label"), QStringLiteral("/tags"), std::nullopt, false},
         {QStringLiteral("Напоминания"), QStringLiteral("notifications_none"), QStringLiteral("/reminders"),
          std::nullopt, false},
-        {QStringLiteral("Игры"), QStringLiteral("sports_esports"), QStringLiteral("/games"), std::nullopt, false},
-        {QStringLiteral("Проверка ссылок"), QStringLiteral("link_off"), QStringLiteral("/broken-links"), std::nullopt,
+        {QStringLiteral("Игры"), QStringLiteral("sports_esports"), QStringLiteral("/games"), std::nullopt,
          false},
-        {QStringLiteral("Корзина"), QStringLiteral("delete_outline"), QStringLiteral("/trash"), std::nullopt, false},
+        {QStringLiteral("Проверка ссылок"), QStringLiteral("link_off"), QStringLiteral("/broken-links"),
+         std::nullopt, false},
+        {QStringLiteral("Корзина"), QStringLiteral("delete_outline"), QStringLiteral("/trash"), std::nullopt,
+         false},
     };
 }
 
-QString avatarLetter(const QString &displayName)
-{
+QString avatarLetter(const QString &displayName) {
     if (displayName.isEmpty()) {
         return QStringLiteral("U");
     }
@@ -74,8 +76,7 @@ QString avatarLetter(const QString &displayName)
     return displayName.left(length).toUpper();
 }
 
-double clampSidePanelWidth(double requested, double windowWidth)
-{
+double clampSidePanelWidth(double requested, double windowWidth) {
     const double maximum = std::max(200.0, windowWidth * 0.4);
     return std::clamp(requested, 200.0, maximum);
 }

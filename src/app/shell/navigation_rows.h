@@ -6,7 +6,6 @@
 #include "models/section_counts.h"
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 
@@ -23,11 +22,11 @@ struct NavigationRow {
 };
 
 struct SidePanelInputs {
-    QString path;                         // the current location's path
-    bool collectionSelected = false;      // a collection is the selected one
-    std::optional<SectionCounts> counts;  // none while loading or failed
-    std::optional<int> reminderCount;     // none until the reminders are loaded
-    std::optional<int> trashCount;        // none until the trash page loaded the trash
+    QString path;                        // the current location's path
+    bool collectionSelected = false;     // a collection is the selected one
+    std::optional<SectionCounts> counts; // none while loading or failed
+    std::optional<int> reminderCount;    // none until the reminders are loaded
+    std::optional<int> trashCount;       // none until the trash page loaded the trash
 };
 
 // The twelve rows of the side panel.

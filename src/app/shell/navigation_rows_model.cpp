@@ -2,13 +2,11 @@
 
 namespace tavrin {
 
-int NavigationRowsModel::rowCount(const QModelIndex &parent) const
-{
+int NavigationRowsModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-QVariant NavigationRowsModel::data(const QModelIndex &index, int role) const
-{
+QVariant NavigationRowsModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
@@ -31,14 +29,12 @@ QVariant NavigationRowsModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> NavigationRowsModel::roleNames() const
-{
-    return {{LabelRole, "label"},   {IconRole, "icon"},         {LocationRole, "location"},
-            {CountRole, "count"},   {HasCountRole, "hasCount"}, {SelectedRole, "selected"}};
+QHash<int, QByteArray> NavigationRowsModel::roleNames() const {
+    return {{LabelRole, "label"}, {IconRole, "icon"},         {LocationRole, "location"},
+            {CountRole, "count"}, {HasCountRole, "hasCount"}, {SelectedRole, "selected"}};
 }
 
-void NavigationRowsModel::setRows(std::vector<NavigationRow> rows)
-{
+void NavigationRowsModel::setRows(std::vector<NavigationRow> rows) {
     if (rows.size() != m_rows.size()) {
         beginResetModel(); // only when the set of rows itself changes (first fill)
         m_rows = std::move(rows);
