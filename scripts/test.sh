@@ -13,3 +13,6 @@ cmake --build --preset ci -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 dbus-run-session -- ctest --preset ci -j "$jobs"
+
+# Fuzz stage: the HTML parse and extraction path under libFuzzer for a bounded time.
+bash fuzz/run.sh "${FUZZ_SECONDS:-30}"

@@ -1,0 +1,52 @@
+#pragma once
+
+// A parsed HTML page as a mutable tree. The document owns every node it made, including nodes
+// taken out of the tree, until it is destroyed.
+
+#include "common/html/node.h"
+
+#include <QString>
+#include <QStringView>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace tavrin::html {
+
+class Document {
+public:
+    // Elements are nested at most this deep; the parser places deeper ones beside each other
+    // at this depth, as browsers do, so that no page can make later walks quadratic in depth.
+    static constexpr int maxParsedDepth = 512;
+
+    Document();
+    Document(Document &&other) noexcept;
+    Document &operator=(Document &&other) noexcept;
+    ~Document();
+
+    // Parses any text; malformed markup is repaired the way libxml2's HTML parser does
+    // (implied html/head/body, auto-closed elements), character references are decoded, tag and
+    // attribute names are lower-cased. Throws only when memory runs out.
+    static Document parse(QStringView html);
+
+    Node &root() noexcept { return m_nodes->front(); }
+    const Node &root() const noexcept { return m_nodes->front(); }
+    // The top `html` element, its first `head` and its first `body` child, when present.
+    Node *htmlElement() const noexcept;
+    Node *head() const noexcept;
+    Node *body() const noexcept;
+
+    std::vector<Node *> select(const Selector &selector) const { return root().select(selector); }
+    Node *selectFirst(const Selector &selector) const { return root().selectFirst(selector); }
+
+    // New nodes, not yet in the tree.
+    Node &createElement(const QString &tagName);
+    Node &createText(const QString &data);
+    Node &createComment(const QString &data);
+
+private:
+    // A deque never moves its elements, so the links between nodes stay valid as it grows.
+    std::unique_ptr<std::deque<Node>> m_nodes;
+};
+
+} // namespace tavrin::html

@@ -1,0 +1,99 @@
+#include "services/page_fetcher.h"
+
+#include "platform/http/http_deadline.h"
+#include "services/charset_decoding.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QScopedPointer>
+#include <memory>
+
+#ifndef TAVRIN_FAVICON_SERVICE_BASE
+#define TAVRIN_FAVICON_SERVICE_BASE "https://www.google.com"
+#endif
+
+namespace tavrin {
+
+namespace {
+
+// Sites serve their full page to browsers, and often a stub or an error to unknown clients.
+const QByteArray userAgent = QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                                               "(KHTML, like Gecko) Chrome/124.0.0.0 Safari/537.36");
+const QByteArray acceptTypes =
+    QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+const QByteArray acceptLanguages = QByteArrayLiteral("ru,en;q=0.9");
+
+constexpr int maxRedirects = 10;
+
+bool isWebUrl(const QUrl &url) {
+    return url.scheme() == u"http" || url.scheme() == u"https";
+}
+
+// Only pages are parsed: images, PDFs, archives and other files are not downloaded at all.
+// A missing content type is taken for a page, and plain text is read as a page of text.
+bool isPageContentType(const QByteArray &contentType) {
+    const QByteArray mime = contentType.split(';').front().trimmed().toLower();
+    return mime.isEmpty() || mime == "text/html" || mime == "application/xhtml+xml" || mime == "text/plain";
+}
+
+bool wantsBody(const HttpResponseHead &head) {
+    return head.status == 200 && isPageContentType(head.header("content-type"));
+}
+
+QNetworkRequest pageRequest(const QUrl &url) {
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", userAgent);
+    request.setRawHeader("Accept", acceptTypes);
+    request.setRawHeader("Accept-Language", acceptLanguages);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    return request;
+}
+
+// Everything by value: the coroutine owns its state whatever happens to the fetcher.
+QCoro::Task<PageMetadata> fetchPage(PageFetcherOptions options, QNetworkAccessManager *network,
+                                    QString urlText) {
+    const PageMetadata fallback = pageMetadataMap(urlText, options.faviconServiceBase);
+    try {
+        const std::optional<QUrl> parsed = parsePageUrl(urlText);
+        if (!parsed || !isWebUrl(*parsed))
+            co_return fallback;
+        const QUrl url = *parsed;
+        // We resume inside the reply's finished(): deleting its manager (and with it the reply)
+        // right there would pull the reply out from under its own signal, so it goes later.
+        std::unique_ptr<QNetworkAccessManager, QScopedPointerDeleteLater> ownNetwork;
+        if (network == nullptr) {
+            ownNetwork.reset(new QNetworkAccessManager);
+            network = ownNetwork.get();
+        }
+        // Arguments are named first: g++ 12 mishandles temporaries built inside a co_await.
+        const HttpLimits limits{options.totalDeadline, options.maxBodyBytes};
+        const QNetworkRequest request = pageRequest(url);
+        const HttpHeadCheck headCheck = wantsBody;
+        const HttpResponse response = co_await sendHttpRequest(network, request, QByteArrayLiteral("GET"),
+                                                               QByteArray(), limits, headCheck);
+        if (!wantsBody(response.head) || response.bodySkipped)
+            co_return fallback;
+        const QString text = decodeResponseBody(response.head.header("content-type"), response.body);
+        co_return pageMetadataFromHtml(text, url, options.faviconServiceBase);
+    } catch (...) {
+        // Any failure of any step reads as "page unavailable".
+    }
+    co_return fallback;
+}
+
+} // namespace
+
+QString PageFetcherOptions::defaultFaviconServiceBase() {
+    return QStringLiteral(TAVRIN_FAVICON_SERVICE_BASE);
+}
+
+PageFetcher::PageFetcher(PageFetcherOptions options, QNetworkAccessManager *network)
+    : m_options(std::move(options))
+    , m_network(network) {}
+
+QCoro::Task<PageMetadata> PageFetcher::fetchPageMetadata(const QString &urlText) const {
+    return fetchPage(m_options, m_network, urlText);
+}
+
+} // namespace tavrin

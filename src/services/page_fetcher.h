@@ -1,0 +1,41 @@
+#pragma once
+
+// PageFetcher downloads one web page and turns it into card metadata. It never fails: whatever
+// goes wrong (bad URL, network, time-out, status, content type, parsing) gives the fallback
+// metadata of the URL.
+
+#include "services/page_metadata.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace tavrin {
+
+struct PageFetcherOptions {
+    QString faviconServiceBase = defaultFaviconServiceBase();
+    // The whole request: connection, redirects and body.
+    std::chrono::milliseconds totalDeadline{std::chrono::seconds(12)};
+    // Past this many bytes the rest of the page is not read; what came is still used.
+    qint64 maxBodyBytes = 10 * 1024 * 1024;
+
+    // The favicon service base of the build configuration.
+    static QString defaultFaviconServiceBase();
+};
+
+class PageFetcher {
+public:
+    // Without a network access manager each fetch makes its own and closes it afterwards.
+    explicit PageFetcher(PageFetcherOptions options = {}, QNetworkAccessManager *network = nullptr);
+
+    // The fetcher may be dropped while the fetch runs; `network`, when given, must outlive it.
+    QCoro::Task<PageMetadata> fetchPageMetadata(const QString &urlText) const;
+
+private:
+    PageFetcherOptions m_options;
+    QNetworkAccessManager *m_network;
+};
+
+} // namespace tavrin
