@@ -21,7 +21,7 @@ packages=(
   # fonts: Cyrillic text and the Material icon set
   fonts-dejavu-core fonts-material-design-icons-iconfont
   # local backend
-  postgresql-15 postgresql-contrib
+  postgresql-15 postgresql-contrib curl openssl
   # headless UI, screenshots and the credential store for tests
   xvfb xauth x11-utils imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   # media stack for dictation

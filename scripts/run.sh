@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the application and runs it.
+# Installs what is missing, builds the application and the local backend, starts the backend
+# (PostgreSQL + tavrin-server, kept in run/local-backend between runs), runs the application
+# against it and stops the backend when the application exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,6 +9,14 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release
-cmake --build --preset release -j "$jobs" --target tavrin
+cmake --build --preset release -j "$jobs" --target tavrin tavrin-server
 
-exec build/release/src/app/tavrin "$@"
+backend_dir=$PWD/run/local-backend
+TAVRIN_SERVER_BIN=$PWD/build/release/server/tavrin-server bash scripts/local-backend.sh start "$backend_dir"
+trap 'bash scripts/local-backend.sh stop "$backend_dir"' EXIT
+# The application reads the backend's address and key from this file.
+export TAVRIN_BACKEND_ENV=$backend_dir/backend.env
+
+status=0
+build/release/src/app/tavrin "$@" || status=$?
+exit "$status"

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Starts and stops the local backend: a throwaway PostgreSQL cluster with the migrations
+# applied, plus tavrin-server in front of it. Everything lives in one folder:
+#
+#   scripts/local-backend.sh start <dir> [port]   # port of tavrin-server; a free one when omitted
+#   scripts/local-backend.sh stop <dir>
+#
+# On the first start the folder gets fresh secrets (JWT secret, anon and service keys) in
+# <dir>/secrets.env; they are never part of the repository. After a successful start
+# <dir>/backend.env holds what clients and tests need (URL, keys, outbox, database socket).
+# The server binary comes from $TAVRIN_SERVER_BIN, else the newest build/*/server/tavrin-server.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+cluster=$here/pg-cluster.sh
+
+die() {
+  echo "local-backend: $*" >&2
+  exit 1
+}
+
+usage() {
+  echo "usage: $0 start <dir> [port] | stop <dir>" >&2
+  exit 2
+}
+
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+free_port() {
+  local port
+  for _ in $(seq 1 50); do
+    port=$((20000 + RANDOM % 40000))
+    port_in_use "$port" || {
+      echo "$port"
+      return 0
+    }
+  done
+  die "no free port found"
+}
+
+b64url() {
+  openssl base64 -A | tr '+/' '-_' | tr -d '='
+}
+
+# An HS256 JWT with the given role, valid for ten years.
+make_key() {
+  local role=$1 secret=$2 now header payload signature
+  now=$(date +%s)
+  header=$(printf '{"alg":"HS256","typ":"JWT"}' | b64url)
+  payload=$(printf '{"iss":"supabase","role":"%s","iat":%d,"exp":%d}' "$role" "$now" $((now + 315360000)) | b64url)
+  signature=$(printf '%s' "$header.$payload" | openssl dgst -sha256 -hmac "$secret" -binary | b64url)
+  printf '%s.%s.%s' "$header" "$payload" "$signature"
+}
+
+server_binary() {
+  if [ -n "${TAVRIN_SERVER_BIN:-}" ]; then
+    [ -x "$TAVRIN_SERVER_BIN" ] || die "TAVRIN_SERVER_BIN is not an executable: $TAVRIN_SERVER_BIN"
+    echo "$TAVRIN_SERVER_BIN"
+    return
+  fi
+  local newest
+  newest=$(ls -t "$root"/build/*/server/tavrin-server 2>/dev/null | head -n 1 || true)
+  [ -n "$newest" ] || die "no tavrin-server binary found; build it or set TAVRIN_SERVER_BIN"
+  echo "$newest"
+}
+
+stop_server() {
+  local dir=$1 pid
+  [ -f "$dir/server.pid" ] || return 0
+  pid=$(cat "$dir/server.pid")
+  # Only a process that still is our server is stopped; the id may have been reused.
+  if [[ $pid =~ ^[0-9]+$ ]] && [ -r "/proc/$pid/cmdline" ] &&
+    tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- "tavrin-server.*$dir/server.ini"; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -f "$dir/server.pid"
+}
+
+start() {
+  [ $# -ge 1 ] && [ $# -le 2 ] || usage
+  local dir=$1 port=${2:-}
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  chmod 755 "$dir"
+  local bin
+  bin=$(server_binary)
+  stop_server "$dir"
+
+  if [ ! -f "$dir/secrets.env" ]; then
+    local secret
+    secret=$(openssl rand -hex 32)
+    (
+      umask 077
+      {
+        echo "JWT_SECRET=$secret"
+        echo "ANON_KEY=$(make_key anon "$secret")"
+        echo "SERVICE_KEY=$(make_key service_role "$secret")"
+      } >"$dir/secrets.env"
+    )
+  fi
+  # shellcheck disable=SC1091
+  source "$dir/secrets.env"
+
+  local pg_dir=$dir/pg pg_port
+  if "$cluster" status "$pg_dir" 2>/dev/null && [ -f "$dir/pg.port" ]; then
+    pg_port=$(cat "$dir/pg.port")
+  else
+    "$cluster" stop "$pg_dir" 2>/dev/null || true
+    local started=0
+    for _ in 1 2 3 4 5; do
+      pg_port=$(free_port)
+      if "$cluster" start "$pg_dir" "$pg_port" 2>"$dir/pg-start.err"; then
+        started=1
+        break
+      fi
+    done
+    [ "$started" -eq 1 ] || {
+      cat "$dir/pg-start.err" >&2
+      die "could not start PostgreSQL"
+    }
+    echo "$pg_port" >"$dir/pg.port"
+  fi
+  local psql_args=(-h "$pg_dir" -p "$pg_port" -U postgres)
+  if ! psql -X -q "${psql_args[@]}" -d postgres -tAc "select 1 from pg_database where datname = 'tavrin'" |
+    grep -q 1; then
+    psql -X -q "${psql_args[@]}" -d postgres -c "create database tavrin" >/dev/null
+  fi
+  "$here/apply-migrations.sh" "${psql_args[@]}" -d tavrin >"$dir/migrations.log" ||
+    die "migrations failed; see $dir/migrations.log"
+
+  mkdir -p "$dir/data" "$dir/outbox"
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    local server_port=${port:-$(free_port)}
+    (
+      umask 077
+      cat >"$dir/server.ini" <<INI
+[server]
+listen_address = 127.0.0.1
+port = $server_port
+database = host=$pg_dir port=$pg_port user=postgres dbname=tavrin
+pool_size = 4
+data_dir = $dir/data
+outbox_dir = $dir/outbox
+jwt_secret = $JWT_SECRET
+anon_key = $ANON_KEY
+service_key = $SERVICE_KEY
+max_rows = 1000
+auto_confirm = 1
+INI
+    )
+    nohup "$bin" --config "$dir/server.ini" >"$dir/server.log" 2>&1 &
+    local pid=$!
+    echo "$pid" >"$dir/server.pid"
+    local ready=0
+    for _ in $(seq 1 100); do
+      if ! kill -0 "$pid" 2>/dev/null; then
+        break
+      fi
+      if curl -fsS -o /dev/null -H "apikey: $ANON_KEY" "http://127.0.0.1:$server_port/auth/v1/health" 2>/dev/null; then
+        ready=1
+        break
+      fi
+      sleep 0.1
+    done
+    if [ "$ready" -eq 1 ]; then
+      cat >"$dir/backend.env" <<ENV
+TAVRIN_BACKEND_URL=http://127.0.0.1:$server_port
+TAVRIN_ANON_KEY=$ANON_KEY
+TAVRIN_SERVICE_KEY=$SERVICE_KEY
+TAVRIN_JWT_SECRET=$JWT_SECRET
+TAVRIN_OUTBOX=$dir/outbox
+TAVRIN_PG_HOST=$pg_dir
+TAVRIN_PG_PORT=$pg_port
+ENV
+      chmod 600 "$dir/backend.env"
+      echo "local backend at http://127.0.0.1:$server_port"
+      return 0
+    fi
+    stop_server "$dir"
+    # A fixed port that is taken is not retried with another one.
+    [ -z "$port" ] || break
+  done
+  tail -n 20 "$dir/server.log" >&2 || true
+  die "tavrin-server did not start; see $dir/server.log"
+}
+
+stop() {
+  [ $# -eq 1 ] || usage
+  local dir=$1
+  [ -d "$dir" ] || return 0
+  dir=$(cd "$dir" && pwd)
+  stop_server "$dir"
+  "$cluster" stop "$dir/pg"
+  rm -f "$dir/backend.env"
+}
+
+[ $# -ge 1 ] || usage
+command=$1
+shift
+case $command in
+  start) start "$@" ;;
+  stop) stop "$@" ;;
+  *) usage ;;
+esac

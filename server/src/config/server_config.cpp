@@ -1,0 +1,112 @@
+#include "config/server_config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace tavrin::server {
+
+namespace {
+
+QString text(const QSettings &s, const char *key, const QString &fallback = {}) {
+    return s.value(QLatin1String(key), fallback).toString().trimmed();
+}
+
+std::optional<int> number(const QSettings &s, const char *key, int fallback, int min, int max) {
+    const QVariant v = s.value(QLatin1String(key));
+    if (!v.isValid())
+        return fallback;
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    if (!ok || n < min || n > max)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+ConfigResult loadServerConfig(const QString &path) {
+    if (!QFileInfo(path).isReadable())
+        return {std::nullopt, QStringLiteral("configuration file not readable: ") + path};
+    QSettings s(path, QSettings::IniFormat);
+    if (s.childGroups().contains(QStringLiteral("server")))
+        s.beginGroup(QStringLiteral("server"));
+
+    ServerConfig c;
+    const QString address = text(s, "listen_address", QStringLiteral("127.0.0.1"));
+    if (!c.listenAddress.setAddress(address))
+        return {std::nullopt, QStringLiteral("bad listen_address: ") + address};
+
+    struct IntSetting {
+        const char *key;
+        int *target;
+        int min;
+        int max;
+    };
+    int port = 0;
+    int accessLifetime = 3600;
+    int reuse = 10;
+    int flowLifetime = 300;
+    int linkLifetime = 3600;
+    int window = 300;
+    int mailInterval = 60;
+    int autoConfirm = 1;
+    int sizeLimitMb = 50;
+    const IntSetting ints[] = {
+        {"port", &port, 0, 65535},
+        {"pool_size", &c.poolSize, 1, 64},
+        {"max_rows", &c.maxRows, 0, 100000000},
+        {"auto_confirm", &autoConfirm, 0, 1},
+        {"access_token_lifetime", &accessLifetime, 30, 7 * 24 * 3600},
+        {"refresh_reuse_interval", &reuse, 0, 3600},
+        {"flow_state_lifetime", &flowLifetime, 30, 24 * 3600},
+        {"mail_link_lifetime", &linkLifetime, 60, 7 * 24 * 3600},
+        {"ip_request_limit", &c.ipRequestLimit, 1, 100000000},
+        {"ip_request_window", &window, 1, 24 * 3600},
+        {"mail_interval", &mailInterval, 0, 24 * 3600},
+        {"storage_size_limit_mb", &sizeLimitMb, 1, 4096},
+    };
+    for (const auto &setting : ints) {
+        const auto value = number(s, setting.key, *setting.target, setting.min, setting.max);
+        if (!value)
+            return {std::nullopt, QStringLiteral("bad value for ") + QLatin1String(setting.key)};
+        *setting.target = *value;
+    }
+    c.port = static_cast<quint16>(port);
+    c.autoConfirm = autoConfirm == 1;
+    c.accessTokenLifetime = std::chrono::seconds(accessLifetime);
+    c.refreshReuseInterval = std::chrono::seconds(reuse);
+    c.flowStateLifetime = std::chrono::seconds(flowLifetime);
+    c.mailLinkLifetime = std::chrono::seconds(linkLifetime);
+    c.ipRequestWindow = std::chrono::seconds(window);
+    c.mailInterval = std::chrono::seconds(mailInterval);
+    c.storageSizeLimit = qint64(sizeLimitMb) * 1024 * 1024;
+
+    c.database = text(s, "database");
+    c.dataDir = text(s, "data_dir");
+    c.outboxDir = text(s, "outbox_dir");
+    c.jwtSecret = text(s, "jwt_secret").toUtf8();
+    c.anonKey = text(s, "anon_key").toUtf8();
+    c.serviceKey = text(s, "service_key").toUtf8();
+    c.publicUrl = text(s, "public_url");
+    c.siteUrl = text(s, "site_url");
+    const QString allow = text(s, "redirect_allow_list");
+    for (const QString &p : allow.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        c.redirectAllowList << p.trimmed();
+
+    if (c.database.isEmpty())
+        return {std::nullopt, QStringLiteral("database is not set")};
+    if (c.dataDir.isEmpty())
+        return {std::nullopt, QStringLiteral("data_dir is not set")};
+    if (c.jwtSecret.size() < 32)
+        return {std::nullopt, QStringLiteral("jwt_secret must be at least 32 characters")};
+    if (c.anonKey.isEmpty() || c.serviceKey.isEmpty())
+        return {std::nullopt, QStringLiteral("anon_key and service_key must be set")};
+    c.dataDir = QDir(c.dataDir).absolutePath();
+    if (c.outboxDir.isEmpty())
+        c.outboxDir = c.dataDir + QStringLiteral("/outbox");
+    c.outboxDir = QDir(c.outboxDir).absolutePath();
+    return {std::move(c), {}};
+}
+
+} // namespace tavrin::server

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "db/pg_connection.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace tavrin::server {
+
+template <typename R> struct DbResult {
+    std::optional<R> value;
+    std::optional<PgError> error;
+};
+
+// A few connections, each used by one worker thread at a time. A job is a whole unit of
+// database work (usually one transaction) that runs on a worker; the caller awaits its
+// result, so the event loop never waits on the database.
+class PgPool {
+public:
+    PgPool(QByteArray conninfo, int size);
+    ~PgPool();
+    PgPool(const PgPool &) = delete;
+    PgPool &operator=(const PgPool &) = delete;
+
+    template <typename R> QCoro::Task<DbResult<R>> run(std::function<R(PgConnection &)> job) {
+        QFuture<DbResult<R>> future =
+            QtConcurrent::run(&m_threads, [this, job = std::move(job)]() { return execute<R>(job); });
+        DbResult<R> result = co_await future;
+        co_return result;
+    }
+
+private:
+    template <typename R> DbResult<R> execute(const std::function<R(PgConnection &)> &job) {
+        PgConnection &connection = acquire();
+        DbResult<R> result;
+        try {
+            result.value = job(connection);
+        } catch (const PgError &e) {
+            result.error = e;
+        } catch (const std::exception &e) {
+            result.error = PgError("XX000", QByteArray("internal error: ") + e.what());
+        } catch (...) {
+            result.error = PgError("XX000", "internal error");
+        }
+        connection.rollbackQuietly();
+        release(connection);
+        return result;
+    }
+
+    PgConnection &acquire();
+    void release(PgConnection &connection);
+
+    QThreadPool m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_available;
+    std::vector<std::unique_ptr<PgConnection>> m_all;
+    std::vector<PgConnection *> m_idle;
+};
+
+} // namespace tavrin::server

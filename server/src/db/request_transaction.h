@@ -1,0 +1,28 @@
+#pragma once
+
+#include "db/pg_connection.h"
+
+namespace tavrin::server {
+
+// Who a request runs as inside the database.
+struct RequestRole {
+    QByteArray role;       // anon, authenticated or service_role
+    QByteArray claimsJson; // the verified JWT claims, with "role" set
+    QByteArray subject;    // "sub", empty for anon
+};
+
+struct RequestContext {
+    RequestRole identity;
+    QByteArray method;
+    QByteArray path;
+    QByteArray headersJson = "{}";
+};
+
+// Opens the request's transaction and switches to its role with the request settings the
+// access rules and auth.* helpers read; everything is local to the transaction.
+void beginRequestTransaction(PgConnection &connection, const RequestContext &context, bool readOnly);
+// The same switch inside a transaction that is already open.
+void applyRequestContext(PgConnection &connection, const RequestContext &context);
+void commit(PgConnection &connection);
+
+} // namespace tavrin::server

@@ -1,0 +1,118 @@
+#include "functions/send_invite.h"
+
+#include "auth/auth_validation.h"
+#include "mail/outbox.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace tavrin::server {
+
+namespace {
+
+HttpReply functionError(int status, const char *message) {
+    return jsonReply(status, Json{{"error", message}});
+}
+
+struct InviteLookup {
+    enum class State { Sent, NotOwned, NoLongerValid, MailFailed } state = State::NotOwned;
+};
+
+} // namespace
+
+QString inviteTokenFromUrl(const QString &url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() ||
+        (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https")) ||
+        parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
+        return {};
+    static const QRegularExpression shape(QStringLiteral("/invite/([A-Za-z0-9_-]{8,128})$"));
+    const auto match = shape.match(parsed.path(QUrl::FullyEncoded));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+SendInviteFunction::SendInviteFunction(const ServerConfig &config, const ApiGateway &gateway, PgPool &pool)
+    : m_outboxDir(config.outboxDir)
+    , m_gateway(gateway)
+    , m_pool(pool)
+    , m_throttle(config.mailInterval.count()) {}
+
+QCoro::Task<HttpReply> SendInviteFunction::handle(HttpRequest request) {
+    if (auto refusal = m_gateway.checkApiKey(request))
+        co_return *refusal;
+    const QByteArray token = ApiGateway::explicitBearer(request);
+    if (token.isEmpty())
+        co_return jsonReply(401, Json{{"code", 401}, {"message", "Missing authorization header"}});
+    const JwtCheck check = m_gateway.verify(token);
+    if (!check.ok())
+        co_return jsonReply(401, Json{{"code", 401}, {"message", "Invalid JWT"}});
+    const std::string sub = check.claims.value("sub", std::string());
+    if (check.claims.value("role", std::string()) != "authenticated" || sub.empty())
+        co_return functionError(401, "Sign-in required");
+    if (request.method != "POST")
+        co_return functionError(405, "Method not allowed");
+
+    const Json body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    if (!body.is_object())
+        co_return functionError(400, "Body must be a JSON object");
+    auto email = normaliseEmail(QString::fromStdString(body.value("email", std::string())));
+    if (std::holds_alternative<AuthError>(email))
+        co_return functionError(400, "Invalid email");
+    const QString address = std::get<QString>(email);
+    const QString inviteUrl = QString::fromStdString(body.value("inviteUrl", std::string()));
+    const QString inviteToken = inviteTokenFromUrl(inviteUrl);
+    if (inviteToken.isEmpty())
+        co_return functionError(400, "Invalid invite link");
+    if (m_throttle.reserve(address, m_gateway.now()) > 0)
+        co_return functionError(429, "Too many invites to this address, try again later");
+
+    const QString outbox = m_outboxDir;
+    const QByteArray caller = QByteArray::fromStdString(sub);
+    std::function<InviteLookup(PgConnection &)> job = [=](PgConnection &c) {
+        InviteLookup out;
+        // The link must belong to a collection the caller owns; the name in the mail is the
+        // stored one, not whatever the request claims.
+        const PgRows rows =
+            c.exec("select c.name, i.used_at is null and i.expires_at > now() "
+                   "from public.collection_invites i join public.collections c on c.id = i.collection_id "
+                   "where i.token = $1 and c.user_id = $2::uuid",
+                   {inviteToken.toUtf8(), caller});
+        if (rows.empty())
+            return out;
+        if (rows.at(0, 1) != PgValue("t")) {
+            out.state = InviteLookup::State::NoLongerValid;
+            return out;
+        }
+        const QString name = QString::fromUtf8(rows.at(0, 0).value_or(QByteArray()));
+        Mail mail;
+        mail.to = address;
+        mail.kind = QStringLiteral("invite");
+        mail.subject = QStringLiteral("Приглашение в коллекцию «%1»").arg(name);
+        mail.text =
+            QStringLiteral("Вас пригласили в коллекцию «%1».\n\nОткройте ссылку, чтобы присоединиться:\n%2\n")
+                .arg(name, inviteUrl);
+        mail.html = QStringLiteral(
+                        "<p>Вас пригласили в коллекцию «%1».</p>\n<p><a href=\"%2\">Присоединиться</a></p>\n"
+                        "<p>%2</p>\n")
+                        .arg(htmlEscape(name), htmlEscape(inviteUrl));
+        out.state =
+            writeMail(outbox, mail).isEmpty() ? InviteLookup::State::MailFailed : InviteLookup::State::Sent;
+        return out;
+    };
+    const DbResult<InviteLookup> result = co_await m_pool.run<InviteLookup>(std::move(job));
+    if (!result.value)
+        co_return functionError(500, "Internal error");
+    switch (result.value->state) {
+    case InviteLookup::State::Sent:
+        co_return jsonReply(200, Json{{"ok", true}});
+    case InviteLookup::State::NotOwned:
+        co_return functionError(403, "This invite link is not one of your collections");
+    case InviteLookup::State::NoLongerValid:
+        co_return functionError(410, "This invite link is no longer valid");
+    case InviteLookup::State::MailFailed:
+        co_return functionError(500, "Could not send the mail");
+    }
+    co_return functionError(500, "Internal error");
+}
+
+} // namespace tavrin::server

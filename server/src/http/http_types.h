@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavrin::server {
+
+using Json = nlohmann::ordered_json;
+
+// A request copied out of the HTTP layer, so that it can be answered after the event loop
+// has moved on.
+struct HttpRequest {
+    QByteArray method; // upper case
+    QString path;      // percent-decoded
+    QByteArray rawQuery;
+    // Query items in order, '+' read as a space and %XX decoded (UTF-8).
+    std::vector<std::pair<QString, QString>> query;
+    // Header names in lower case; repeated headers keep every occurrence.
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QString peer;
+
+    // The first value of a header, or empty.
+    QByteArray header(const QByteArray &lowerName) const;
+    // Every value of a header joined with ", " (how repeated list headers combine).
+    QByteArray joinedHeader(const QByteArray &lowerName) const;
+    bool hasHeader(const QByteArray &lowerName) const;
+    std::optional<QString> queryValue(const QString &key) const;
+};
+
+struct HttpReply {
+    int status = 200;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    void setHeader(const QByteArray &name, const QByteArray &value);
+    QByteArray header(const QByteArray &name) const;
+};
+
+// Decodes %XX escapes (and '+' as a space when asked); malformed escapes stay as written.
+QByteArray percentDecode(const QByteArray &in, bool plusAsSpace);
+std::vector<std::pair<QString, QString>> parseQueryString(const QByteArray &raw);
+
+HttpReply jsonReply(int status, const Json &body,
+                    const QByteArray &contentType = QByteArrayLiteral("application/json; charset=utf-8"));
+QByteArray toBytes(const Json &json);
+QByteArray reasonPhrase(int status);
+
+} // namespace tavrin::server

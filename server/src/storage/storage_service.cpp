@@ -1,0 +1,456 @@
+#include "storage/storage_service.h"
+
+#include "db/request_transaction.h"
+#include "rest/rest_service.h"
+#include "storage/object_key.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace tavrin::server {
+
+namespace {
+
+StorageError notFound() {
+    return {"404", "NoSuchKey", "not_found", QStringLiteral("Object not found")};
+}
+
+StorageError bucketNotFound() {
+    return {"404", "NoSuchBucket", "Bucket not found", QStringLiteral("Bucket not found")};
+}
+
+StorageError invalidKey(const QString &key) {
+    return {"400", "InvalidKey", "InvalidKey", QStringLiteral("Invalid key: ") + key};
+}
+
+StorageError fromPg(const PgError &e) {
+    if (e.sqlstate == "23505")
+        return {"409", "ResourceAlreadyExists", "Duplicate", QStringLiteral("The resource already exists")};
+    if (e.sqlstate == "42501")
+        return {"403", "AccessDenied", "Unauthorized",
+                QStringLiteral("new row violates row-level security policy")};
+    return {"500", "InternalError", "internal", QString::fromUtf8(e.message)};
+}
+
+QString jwtMessage(const JwtCheck &check) {
+    switch (check.fault) {
+    case JwtFault::Expired:
+        return QStringLiteral("\"exp\" claim timestamp check failed");
+    case JwtFault::BadSignature:
+        return QStringLiteral("signature verification failed");
+    default:
+        return QStringLiteral("Invalid Compact JWS");
+    }
+}
+
+QByteArray httpDate(const QDateTime &time) {
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+}
+
+// The object's stored metadata and file as a download reply.
+HttpReply fileReply(const Json &metadata, const QByteArray &updatedAt, const QByteArray &content) {
+    HttpReply reply;
+    reply.status = 200;
+    reply.setHeader("Content-Type",
+                    QByteArray::fromStdString(metadata.value("mimetype", "application/octet-stream")));
+    reply.setHeader("ETag", QByteArray::fromStdString(metadata.value("eTag", "")));
+    reply.setHeader("Last-Modified",
+                    httpDate(QDateTime::fromString(QString::fromUtf8(updatedAt), Qt::ISODateWithMs)));
+    reply.setHeader("Accept-Ranges", "bytes");
+    reply.body = content;
+    return reply;
+}
+
+std::optional<QByteArray> readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+const char *const kObjectColumns =
+    "json_build_object('name', name, 'bucket_id', bucket_id, 'owner', owner, 'id', id, "
+    "'updated_at', updated_at, 'created_at', created_at, 'last_accessed_at', last_accessed_at, "
+    "'metadata', metadata)::text";
+
+} // namespace
+
+HttpReply storageErrorReply(const StorageError &error) {
+    const int status = error.statusCode.startsWith('5') ? 500 : 400;
+    return jsonReply(status, Json{{"statusCode", error.statusCode.toStdString()},
+                                  {"code", error.code.toStdString()},
+                                  {"error", error.error.toStdString()},
+                                  {"message", error.message.toStdString()}});
+}
+
+StorageService::StorageService(const ServerConfig &config, const ApiGateway &gateway, PgPool &pool)
+    : m_root(config.dataDir + QStringLiteral("/storage"))
+    , m_sizeLimit(config.storageSizeLimit)
+    , m_gateway(gateway)
+    , m_pool(pool) {}
+
+std::variant<RequestContext, StorageError> StorageService::callerContext(const HttpRequest &request) const {
+    const CallerCheck caller = identifyCaller(m_gateway, request);
+    if (!caller.role)
+        return StorageError{"403", "InvalidJWT", "Unauthorized",
+                            caller.jwt.ok() ? QStringLiteral("role not allowed") : jwtMessage(caller.jwt)};
+    return RequestContext{*caller.role, request.method, request.path.toUtf8(), headersJson(request)};
+}
+
+QCoro::Task<HttpReply> StorageService::run(std::function<Outcome(PgConnection &)> job) {
+    const DbResult<Outcome> result = co_await m_pool.run<Outcome>(std::move(job));
+    if (result.error)
+        co_return storageErrorReply(fromPg(*result.error));
+    if (result.value->error)
+        co_return storageErrorReply(*result.value->error);
+    co_return result.value->reply;
+}
+
+QCoro::Task<HttpReply> StorageService::handle(HttpRequest request, QString subPath) {
+    if (!subPath.startsWith(QLatin1String("object/")))
+        co_return storageErrorReply({"404", "NotFound", "not_found", QStringLiteral("Route not found")});
+    QString rest = subPath.mid(7);
+    QString mode;
+    for (const char *prefix : {"sign/", "public/", "authenticated/"}) {
+        if (rest.startsWith(QLatin1String(prefix))) {
+            mode = QLatin1String(prefix);
+            rest = rest.mid(mode.size());
+            break;
+        }
+    }
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const QString bucket = slash < 0 ? rest : rest.left(slash);
+    const QString key = slash < 0 ? QString() : rest.mid(slash + 1);
+    if (!isValidBucketId(bucket))
+        co_return storageErrorReply(bucketNotFound());
+    const QByteArray &m = request.method;
+
+    if (mode.isEmpty() && key.isEmpty() && m == "DELETE")
+        co_return co_await removeMany(std::move(request), bucket);
+    if (key.isEmpty())
+        co_return storageErrorReply({"404", "NotFound", "not_found", QStringLiteral("Route not found")});
+    if (!isValidObjectKey(key))
+        co_return storageErrorReply(invalidKey(key));
+    if (mode == QLatin1String("sign/") && m == "POST")
+        co_return co_await sign(std::move(request), bucket, key);
+    if (mode == QLatin1String("sign/") && m == "GET")
+        co_return co_await signedDownload(std::move(request), bucket, key);
+    if (mode == QLatin1String("public/") && m == "GET")
+        co_return co_await publicDownload(std::move(request), bucket, key);
+    if ((mode.isEmpty() || mode == QLatin1String("authenticated/")) && m == "GET")
+        co_return co_await download(std::move(request), bucket, key);
+    if (mode.isEmpty() && (m == "POST" || m == "PUT")) {
+        const bool upsert = m == "PUT" || request.header("x-upsert").toLower() == "true";
+        co_return co_await upload(std::move(request), bucket, key, upsert);
+    }
+    if (mode.isEmpty() && m == "DELETE")
+        co_return co_await removeOne(std::move(request), bucket, key);
+    co_return storageErrorReply({"404", "NotFound", "not_found", QStringLiteral("Route not found")});
+}
+
+QCoro::Task<HttpReply> StorageService::upload(HttpRequest request, QString bucket, QString key, bool upsert) {
+    auto context = callerContext(request);
+    if (auto *e = std::get_if<StorageError>(&context))
+        co_return storageErrorReply(*e);
+    const auto path = objectFilePath(m_root, bucket, key);
+    if (!path)
+        co_return storageErrorReply(invalidKey(key));
+    const QByteArray content = request.body;
+    const qint64 sizeLimit = m_sizeLimit;
+    QByteArray mime = request.header("content-type");
+    if (mime.isEmpty())
+        mime = "application/octet-stream";
+    QByteArray cacheControl = request.header("cache-control");
+    if (cacheControl.isEmpty())
+        cacheControl = "no-cache";
+    const QByteArray etag = '"' + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex() + '"';
+    const Json metadata = {
+        {"eTag", etag.toStdString()},
+        {"size", content.size()},
+        {"mimetype", mime.toStdString()},
+        {"cacheControl", cacheControl.toStdString()},
+        {"lastModified", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+        {"contentLength", content.size()},
+        {"httpStatusCode", 200}};
+    const RequestContext ctx = std::get<RequestContext>(context);
+    std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
+        Outcome out;
+        c.exec("BEGIN");
+        const PgRows bucketRows =
+            c.exec("select file_size_limit, allowed_mime_types::text[] from storage.buckets where id = $1",
+                   {bucket.toUtf8()});
+        if (bucketRows.empty()) {
+            out.error = bucketNotFound();
+            return out;
+        }
+        const qint64 bucketLimit = bucketRows.at(0, 0) ? bucketRows.at(0, 0)->toLongLong() : 0;
+        if (content.size() > sizeLimit || (bucketLimit > 0 && content.size() > bucketLimit)) {
+            out.error = StorageError{"413", "EntityTooLarge", "Payload too large",
+                                     QStringLiteral("The object exceeded the maximum allowed size")};
+            return out;
+        }
+        if (bucketRows.at(0, 1)) {
+            const QByteArray allowed = *bucketRows.at(0, 1);
+            const QByteArray bare = mime.split(';').front().trimmed();
+            if (!allowed.mid(1, allowed.size() - 2).split(',').contains(bare)) {
+                out.error = StorageError{
+                    "415", "InvalidMimeType", "invalid_mime_type",
+                    QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(bare))};
+                return out;
+            }
+        }
+        applyRequestContext(c, ctx);
+        const QByteArray conflict =
+            upsert ? " on conflict (bucket_id, name) do update set metadata = excluded.metadata, "
+                     "owner = excluded.owner, updated_at = now()"
+                   : "";
+        const PgValue id = c.exec("insert into storage.objects (bucket_id, name, owner, metadata) values "
+                                  "($1, $2, nullif($3, '')::uuid, $4::jsonb)" +
+                                      conflict + " returning id",
+                                  {bucket.toUtf8(), key.toUtf8(), ctx.identity.subject, toBytes(metadata)})
+                               .scalar();
+        // The file goes in place before the row is committed; a failure rolls the row back.
+        QDir().mkpath(QFileInfo(*path).absolutePath());
+        const QString temporary = *path + QStringLiteral(".upload-") + QString::fromUtf8(*id);
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush()) {
+            file.remove();
+            throw PgError("58030", "could not store the object");
+        }
+        file.close();
+        QFile::remove(*path);
+        if (!QFile::rename(temporary, *path)) {
+            QFile::remove(temporary);
+            throw PgError("58030", "could not store the object");
+        }
+        c.exec("COMMIT");
+        out.reply = jsonReply(
+            200, Json{{"Key", (bucket + QLatin1Char('/') + key).toStdString()}, {"Id", id->toStdString()}});
+        return out;
+    };
+    co_return co_await run(std::move(job));
+}
+
+QCoro::Task<HttpReply> StorageService::download(HttpRequest request, QString bucket, QString key) {
+    auto context = callerContext(request);
+    if (auto *e = std::get_if<StorageError>(&context))
+        co_return storageErrorReply(*e);
+    const auto path = objectFilePath(m_root, bucket, key);
+    const RequestContext ctx = std::get<RequestContext>(context);
+    std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
+        Outcome out;
+        beginRequestTransaction(c, ctx, true);
+        const PgRows rows = c.exec("select metadata::text, to_char(updated_at at time zone 'UTC', "
+                                   "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') from storage.objects "
+                                   "where bucket_id = $1 and name = $2",
+                                   {bucket.toUtf8(), key.toUtf8()});
+        c.exec("COMMIT");
+        const auto content = rows.empty() || !path ? std::nullopt : readFile(*path);
+        if (!content) {
+            out.error = notFound();
+            return out;
+        }
+        const QByteArray meta = rows.at(0, 0).value_or("{}");
+        out.reply = fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1),
+                              *content);
+        out.reply.setHeader(
+            "Cache-Control",
+            QByteArray::fromStdString(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false)
+                                          .value("cacheControl", "no-cache")));
+        return out;
+    };
+    co_return co_await run(std::move(job));
+}
+
+QCoro::Task<HttpReply> StorageService::sign(HttpRequest request, QString bucket, QString key) {
+    auto context = callerContext(request);
+    if (auto *e = std::get_if<StorageError>(&context))
+        co_return storageErrorReply(*e);
+    const Json body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    const auto expires = body.is_object() ? body.find("expiresIn") : body.end();
+    if (!body.is_object() || expires == body.end() || !expires->is_number() || expires->get<double>() < 1)
+        co_return storageErrorReply(
+            {"400", "InvalidRequest", "Invalid Input",
+             QStringLiteral("body/expiresIn must be a number of seconds of at least 1")});
+    const qint64 expiresIn = static_cast<qint64>(expires->get<double>());
+    const RequestContext ctx = std::get<RequestContext>(context);
+    std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
+        Outcome out;
+        beginRequestTransaction(c, ctx, true);
+        const bool visible = !c.exec("select 1 from storage.objects where bucket_id = $1 and name = $2",
+                                     {bucket.toUtf8(), key.toUtf8()})
+                                  .empty();
+        c.exec("COMMIT");
+        if (!visible)
+            out.error = notFound();
+        return out;
+    };
+    const DbResult<Outcome> result = co_await m_pool.run<Outcome>(std::move(job));
+    if (result.error)
+        co_return storageErrorReply(fromPg(*result.error));
+    if (result.value->error)
+        co_return storageErrorReply(*result.value->error);
+    const qint64 now = m_gateway.now();
+    const QString url = bucket + QLatin1Char('/') + key;
+    const QByteArray token =
+        m_gateway.sign(Json{{"url", url.toStdString()}, {"iat", now}, {"exp", now + expiresIn}});
+    co_return jsonReply(
+        200,
+        Json{{"signedURL", (QStringLiteral("/object/sign/") + url + QStringLiteral("?token=")).toStdString() +
+                               token.toStdString()}});
+}
+
+QCoro::Task<HttpReply> StorageService::signedDownload(HttpRequest request, QString bucket, QString key) {
+    const QByteArray token = request.queryValue(QStringLiteral("token")).value_or(QString()).toUtf8();
+    const JwtCheck check = m_gateway.verify(token);
+    if (!check.ok())
+        co_return storageErrorReply({"400", "InvalidJWT", "InvalidJWT", jwtMessage(check)});
+    const QString url = bucket + QLatin1Char('/') + key;
+    if (check.claims.value("url", std::string()) != url.toStdString())
+        co_return storageErrorReply(
+            {"400", "InvalidSignature", "InvalidSignature", QStringLiteral("Invalid signature")});
+    const qint64 expiry = check.claims.value("exp", qint64(0));
+    const auto path = objectFilePath(m_root, bucket, key);
+    const auto download = request.queryValue(QStringLiteral("download"));
+    std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
+        Outcome out;
+        // The token is the permission: the row is read by the server itself.
+        const PgRows rows = c.exec("select metadata::text, to_char(updated_at at time zone 'UTC', "
+                                   "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') from storage.objects "
+                                   "where bucket_id = $1 and name = $2",
+                                   {bucket.toUtf8(), key.toUtf8()});
+        const auto content = rows.empty() || !path ? std::nullopt : readFile(*path);
+        if (!content) {
+            out.error = notFound();
+            return out;
+        }
+        const QByteArray meta = rows.at(0, 0).value_or("{}");
+        out.reply = fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1),
+                              *content);
+        out.reply.setHeader("Expires", httpDate(QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC)));
+        if (download) {
+            if (download->isEmpty()) {
+                out.reply.setHeader("Content-Disposition", "attachment;");
+            } else {
+                const QByteArray name = QUrl::toPercentEncoding(*download);
+                out.reply.setHeader("Content-Disposition",
+                                    "attachment; filename=" + name + "; filename*=UTF-8''" + name + ";");
+            }
+        }
+        return out;
+    };
+    co_return co_await run(std::move(job));
+}
+
+QCoro::Task<HttpReply> StorageService::publicDownload(HttpRequest request, QString bucket, QString key) {
+    Q_UNUSED(request);
+    const auto path = objectFilePath(m_root, bucket, key);
+    std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
+        Outcome out;
+        if (c.exec("select 1 from storage.buckets where id = $1 and public", {bucket.toUtf8()}).empty()) {
+            out.error = bucketNotFound();
+            return out;
+        }
+        const PgRows rows = c.exec("select metadata::text, to_char(updated_at at time zone 'UTC', "
+                                   "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') from storage.objects "
+                                   "where bucket_id = $1 and name = $2",
+                                   {bucket.toUtf8(), key.toUtf8()});
+        const auto content = rows.empty() || !path ? std::nullopt : readFile(*path);
+        if (!content) {
+            out.error = notFound();
+            return out;
+        }
+        const QByteArray meta = rows.at(0, 0).value_or("{}");
+        out.reply = fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1),
+                              *content);
+        return out;
+    };
+    co_return co_await run(std::move(job));
+}
+
+QCoro::Task<HttpReply> StorageService::removeMany(HttpRequest request, QString bucket) {
+    auto context = callerContext(request);
+    if (auto *e = std::get_if<StorageError>(&context))
+        co_return storageErrorReply(*e);
+    const Json body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    const auto prefixes = body.is_object() ? body.find("prefixes") : body.end();
+    if (!body.is_object() || prefixes == body.end() || !prefixes->is_array() || prefixes->empty())
+        co_return storageErrorReply({"400", "InvalidRequest", "Invalid Input",
+                                     QStringLiteral("body/prefixes must NOT have fewer than 1 items")});
+    std::vector<QString> keys;
+    for (const Json &p : *prefixes) {
+        if (!p.is_string())
+            co_return storageErrorReply({"400", "InvalidRequest", "Invalid Input",
+                                         QStringLiteral("body/prefixes must be an array of strings")});
+        const QString k = QString::fromStdString(p.get<std::string>());
+        if (isValidObjectKey(k))
+            keys.push_back(k);
+    }
+    QByteArray names = "{";
+    for (const QString &k : keys) {
+        if (names.size() > 1)
+            names += ',';
+        QByteArray item = k.toUtf8();
+        item.replace('\\', "\\\\").replace('"', "\\\"");
+        names += '"' + item + '"';
+    }
+    names += '}';
+    const RequestContext ctx = std::get<RequestContext>(context);
+    const QString root = m_root;
+    std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
+        Outcome out;
+        beginRequestTransaction(c, ctx, false);
+        const PgRows rows =
+            c.exec(QByteArray("delete from storage.objects where bucket_id = $1 and name = any($2::text[]) "
+                              "returning name, ") +
+                       kObjectColumns,
+                   {bucket.toUtf8(), names});
+        c.exec("COMMIT");
+        QByteArray array = "[";
+        for (const auto &row : rows.rows) {
+            if (const auto path =
+                    objectFilePath(root, bucket, QString::fromUtf8(row[0].value_or(QByteArray()))))
+                QFile::remove(*path);
+            if (array.size() > 1)
+                array += ',';
+            array += row[1].value_or("null");
+        }
+        array += ']';
+        out.reply.status = 200;
+        out.reply.setHeader("Content-Type", "application/json; charset=utf-8");
+        out.reply.body = array;
+        return out;
+    };
+    co_return co_await run(std::move(job));
+}
+
+QCoro::Task<HttpReply> StorageService::removeOne(HttpRequest request, QString bucket, QString key) {
+    auto context = callerContext(request);
+    if (auto *e = std::get_if<StorageError>(&context))
+        co_return storageErrorReply(*e);
+    const RequestContext ctx = std::get<RequestContext>(context);
+    const auto path = objectFilePath(m_root, bucket, key);
+    std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
+        Outcome out;
+        beginRequestTransaction(c, ctx, false);
+        const PgRows rows =
+            c.exec("delete from storage.objects where bucket_id = $1 and name = $2 returning id",
+                   {bucket.toUtf8(), key.toUtf8()});
+        c.exec("COMMIT");
+        if (rows.empty()) {
+            out.error = notFound();
+            return out;
+        }
+        if (path)
+            QFile::remove(*path);
+        out.reply = jsonReply(200, Json{{"message", "Successfully deleted"}});
+        return out;
+    };
+    co_return co_await run(std::move(job));
+}
+
+} // namespace tavrin::server
