@@ -1,5 +1,7 @@
 pragma Singleton
 import QtQuick
+import Tavrin.Common
+import Tavrin.Cards
 
 // The view of each screen of the route table. Screens that are not built yet show a titled
 // placeholder page.
@@ -8,12 +10,22 @@ QtObject {
     property Component register: Component { RegisterScreen {} }
     property Component menu: Component { MenuScreen {} }
     property Component placeholder: Component { PlaceholderPage {} }
+    property Component cardList: Component {
+        CardListPage {
+            openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
+            openFilterSheet: function (active, onResult) {
+                Dialogs.openAdaptive(Editors.placeholder, { title: "Фильтры и сортировка" },
+                                     function () { if (onResult) onResult(null) })
+            }
+        }
+    }
 
     function componentFor(screen) {
         switch (screen) {
         case "login": return login
         case "register": return register
         case "menu": return menu
+        case "cardList": return cardList
         default: return placeholder
         }
     }

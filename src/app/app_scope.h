@@ -1,9 +1,12 @@
 #pragma once
 
 // The provider scope of the application: it makes and owns every process-wide object the
-// views reach (preferences, appearance, snack bars) for as long as the application runs.
+// views reach (preferences, appearance, snack bars, the backend client and the auth state) for
+// as long as the application runs.
 
 #include "common/relative_time.h"
+#include "data/auth/user_scoped_providers.h"
+#include "platform/backend/backend_config.h"
 #include "platform/state/provider_scope.h"
 
 #include <memory>
@@ -18,6 +21,13 @@ class ThemeController;
 class SnackBarController;
 class Router;
 class ShellState;
+class BackendClient;
+class AuthService;
+class AuthStateProvider;
+class CurrentUserProvider;
+class AuthListener;
+class NotificationService;
+class DataProviders;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -26,6 +36,8 @@ public:
     struct Options {
         // The preference file; empty means the user's config folder.
         QString preferencesFile;
+        // Where the backend is; start-up may replace the build's values from an env file.
+        BackendConfig backend = BackendConfig::fromBuild();
     };
 
     explicit AppScope(Options options, QObject *parent = nullptr);
@@ -39,8 +51,24 @@ public:
     RelativeTime &relativeTime() { return m_relativeTime; }
     Router &router() const { return *m_router; }
     ShellState &shell() const { return *m_shell; }
+    BackendClient &backend() const { return *m_backend; }
+    AuthService &authService() const { return *m_authService; }
+    AuthStateProvider &authState() const { return *m_authState; }
+    CurrentUserProvider &currentUser() const { return *m_currentUser; }
+    NotificationService &notifications() const { return *m_notifications; }
+    // The card data: repositories, the card list and the providers that follow it, the selection.
+    DataProviders &data() const { return *m_data; }
+    // Every provider holding one user's data is added here when it is made; the auth listener
+    // invalidates them all when the signed-in user changes.
+    UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
+
+    // Reschedules the signed-in user's reminder notifications (started, not awaited). Nothing to
+    // do until reminders exist.
+    void rescheduleAllReminders();
 
 private:
+    void showCardCountsInShell();
+
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<WallpaperColors> m_wallpaperColors;
     ThemeModeNotifier *m_themeMode = nullptr;
@@ -49,6 +77,14 @@ private:
     SnackBarController *m_snackBars = nullptr;
     Router *m_router = nullptr;
     ShellState *m_shell = nullptr;
+    BackendClient *m_backend = nullptr;
+    AuthService *m_authService = nullptr;
+    AuthStateProvider *m_authState = nullptr;
+    CurrentUserProvider *m_currentUser = nullptr;
+    AuthListener *m_authListener = nullptr;
+    NotificationService *m_notifications = nullptr;
+    DataProviders *m_data = nullptr;
+    UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };
 

@@ -2,21 +2,31 @@
 // provider scope.
 
 #include "app/app_scope.h"
+#include "app/router/router.h"
+#include "common/image_cache_factory.h"
 #include "common/relative_time.h"
+#include "platform/backend/backend_client.h"
+#include "services/notification_service.h"
 
+#include <QCoro/QCoroTask>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_DataPlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_CardsCorePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
 
 namespace {
 
@@ -34,6 +44,21 @@ void installToolkitTranslations(QGuiApplication &app) {
     }
 }
 
+// The backend the build names, or the one an env file names (TAVRIN_BACKEND_ENV: the local run).
+std::optional<tavrin::BackendConfig> backendConfig() {
+    tavrin::BackendConfig config = tavrin::BackendConfig::fromBuild();
+    const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV");
+    std::optional<QString> problem = envFile.isEmpty() ? std::nullopt : config.applyEnvFile(envFile);
+    if (!problem) {
+        problem = config.problem();
+    }
+    if (problem) {
+        std::fprintf(stderr, "Tavrin cannot start: %s\n", qPrintable(*problem));
+        return std::nullopt;
+    }
+    return config;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -48,8 +73,14 @@ int main(int argc, char *argv[]) {
 
     QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
 
+    const std::optional<tavrin::BackendConfig> backend = backendConfig();
+    if (!backend) {
+        return 1;
+    }
+
     // The provider scope: made first because it owns the formatter and the services below.
-    tavrin::AppScope scope(tavrin::AppScope::Options{qEnvironmentVariable("TAVRIN_PREFERENCES_FILE")});
+    tavrin::AppScope scope(
+        tavrin::AppScope::Options{qEnvironmentVariable("TAVRIN_PREFERENCES_FILE"), *backend});
 
     // 3. Russian everywhere: relative times, the locale of formatting and the toolkit's texts.
     tavrin::useRussianRelativeTime(scope.relativeTime());
@@ -58,12 +89,38 @@ int main(int argc, char *argv[]) {
 
     // 4. The PDF engine (QtPdf) needs no initialisation of its own.
 
+    // 5. The backend client with the stored session restored: from here on whether someone is
+    //    signed in has an immediate answer. It never fails; without a session the user signs in.
+    QCoro::waitFor(scope.backend().initialize());
+
+    // 6. A tapped reminder opens its card (behind the sign-in redirect when signed out).
+    scope.notifications().setTapHandler(
+        [&scope](const QString &payload) { scope.router().go(QStringLiteral("/bookmark/") + payload); });
+
+    // 7. Notifications; a tap that started the process reaches the handler right after this.
+    QCoro::waitFor(scope.notifications().init());
+
     // 8. The root view inside the scope.
+    // Cover images and site icons come through a disk cache; it outlives the engine.
+    tavrin::ImageCacheFactory imageCache;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    tavrin::installImageCache(engine, imageCache);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrin/App/AppRoot.qml")));
+
+    // After the first frame: a signed-in user's reminders are scheduled again.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0))) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &scope,
+            [&scope] {
+                if (scope.backend().hasSession()) {
+                    scope.rescheduleAllReminders();
+                }
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     return QGuiApplication::exec();
 }

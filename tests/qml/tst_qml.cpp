@@ -2,6 +2,8 @@
 
 #include "app/app_scope.h"
 #include "app/router/router.h"
+#include "card_fixtures.h"
+#include "common/image_cache_factory.h"
 
 #include <QQmlEngine>
 #include <QSettings>
@@ -14,6 +16,8 @@ Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_CardsCorePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
 
 // Lets a test sign in and out without a backend; the end-to-end tests use the real one.
 class TestSession : public QObject {
@@ -42,15 +46,21 @@ public slots:
         m_scope = std::make_unique<tavrin::AppScope>(tavrin::AppScope::Options{file});
         m_scope->router().setSignedInQuery([this] { return m_session.signedIn; });
         qmlRegisterSingletonInstance("TavrinTest", 1, 0, "TestSession", &m_session);
+        qmlRegisterSingletonInstance("TavrinTest", 1, 0, "CardFixtures", &m_cardFixtures);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        tavrin::installImageCache(*engine, m_imageCache);
+    }
 
     void cleanupTestCase() { m_scope.reset(); }
 
 private:
     QTemporaryDir m_dir;
+    tavrin::ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
     TestSession m_session;
+    tavrin::test::CardFixtures m_cardFixtures;
     std::unique_ptr<tavrin::AppScope> m_scope;
 };
 

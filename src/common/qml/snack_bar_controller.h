@@ -30,7 +30,8 @@ public:
     enum class CloseReason { Timeout, Dismissed, Action, Replaced, Closed };
     Q_ENUM(CloseReason)
 
-    explicit SnackBarController(QObject *parent = nullptr);
+    // No default: QML must take the scope's instance through create(), not make its own.
+    explicit SnackBarController(QObject *parent);
     static SnackBarController *create(QQmlEngine *, QJSEngine *);
 
     bool visible() const noexcept { return m_current.id != 0; }

@@ -84,6 +84,27 @@ private:
     std::string m_hint;
 };
 
+// An error answer of the storage service. The service sends most client errors as HTTP 400 and
+// carries the meaningful status as a text in the body ("statusCode":"409"); status() is that one
+// when it is a number, else the HTTP status. `error` is the body's error name ("Duplicate").
+class StorageException : public BackendException {
+public:
+    StorageException(std::string message, int status, int httpStatus, std::string error,
+                     std::string code = {})
+        : BackendException(std::move(message), status, std::move(code))
+        , m_httpStatus(httpStatus)
+        , m_error(std::move(error)) {}
+
+    int httpStatus() const noexcept { return m_httpStatus; }
+    const std::string &error() const noexcept { return m_error; }
+    // The object exists already and overwriting was not asked for.
+    bool isDuplicate() const noexcept { return status() == 409 || m_error == "Duplicate"; }
+
+private:
+    int m_httpStatus;
+    std::string m_error;
+};
+
 // An error of the auth service. `code` is the service's error_code (for example
 // "invalid_credentials"); it is empty when the answer carried none. Also thrown by the auth
 // service of the application with a wrapped message ("Sign in failed: ...") and no code.

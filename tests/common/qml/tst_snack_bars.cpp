@@ -21,7 +21,7 @@ private slots:
 };
 
 void TstSnackBars::plainOneTimesOut() {
-    SnackBarController bars;
+    SnackBarController bars(nullptr);
     QSignalSpy closed(&bars, &SnackBarController::closed);
     const int id = bars.show(QStringLiteral("Сохранено"), 50);
     QVERIFY(bars.visible());
@@ -33,7 +33,7 @@ void TstSnackBars::plainOneTimesOut() {
 }
 
 void TstSnackBars::oneWithActionStaysUntilUsed() {
-    SnackBarController bars;
+    SnackBarController bars(nullptr);
     int undone = 0;
     bars.show(
         QStringLiteral("Перемещено в корзину"), QStringLiteral("Отменить"), [&undone] { ++undone; }, 20);
@@ -47,7 +47,7 @@ void TstSnackBars::oneWithActionStaysUntilUsed() {
 }
 
 void TstSnackBars::oneWithActionCanBeDismissedOrClosed() {
-    SnackBarController bars;
+    SnackBarController bars(nullptr);
     int ran = 0;
     QSignalSpy closed(&bars, &SnackBarController::closed);
     bars.show(QStringLiteral("a"), QStringLiteral("Обновить"), [&ran] { ++ran; });
@@ -61,7 +61,7 @@ void TstSnackBars::oneWithActionCanBeDismissedOrClosed() {
 }
 
 void TstSnackBars::newOneReplacesAndStaleCloseIsIgnored() {
-    SnackBarController bars;
+    SnackBarController bars(nullptr);
     QSignalSpy closed(&bars, &SnackBarController::closed);
     const int first = bars.show(QStringLiteral("first"), QStringLiteral("Отменить"), [] {});
     const int second = bars.show(QStringLiteral("second"));

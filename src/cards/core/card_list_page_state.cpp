@@ -1,0 +1,205 @@
+#include "cards/core/card_list_page_state.h"
+
+#include "cards/core/card_layout.h"
+#include "data/cards/card_list_notifier.h"
+#include "data/selection/card_selection_notifier.h"
+#include "platform/microtask.h"
+#include "platform/state/provider_scope.h"
+
+namespace tavrin {
+
+CardListPageState::CardListPageState(QObject *parent)
+    : QObject(parent) {
+    if (ProviderScope *scope = ProviderScope::current()) {
+        m_list = scope->get<CardListNotifier>();
+        m_selection = scope->get<CardSelectionNotifier>();
+    }
+    if (m_list) {
+        connect(m_list, &CardListNotifier::statusChanged, this, &CardListPageState::statusChanged);
+        connect(m_list, &CardListNotifier::hasMoreChanged, this, &CardListPageState::pagingChanged);
+        connect(m_list, &CardListNotifier::loadingMoreChanged, this, &CardListPageState::pagingChanged);
+        connect(m_list->items(), &CardListModel::countChanged, this, &CardListPageState::countChanged);
+        connect(m_list->items(), &QAbstractItemModel::modelReset, this, &CardListPageState::countChanged);
+    }
+    if (m_selection) {
+        connect(m_selection, &CardSelectionNotifier::changed, this, &CardListPageState::selectionChanged);
+    }
+}
+
+CardListPageState::~CardListPageState() = default;
+
+void CardListPageState::setSection(const QString &name) {
+    const HomeSection section = homeSectionByName(name).value_or(HomeSection::all);
+    if (name == m_sectionName && section == m_section) {
+        return;
+    }
+    m_sectionName = name;
+    m_section = section;
+    emit sectionChanged();
+    if (m_complete) {
+        applySectionFilter();
+    }
+}
+
+CardListPageState::Status CardListPageState::status() const {
+    if (!m_list) {
+        return Error;
+    }
+    switch (m_list->status()) {
+    case CardListNotifier::Ready:
+        return Ready;
+    case CardListNotifier::Error:
+        return Error;
+    case CardListNotifier::Loading:
+        break;
+    }
+    return Loading;
+}
+
+QString CardListPageState::errorText() const {
+    if (!m_list) {
+        return QStringLiteral("Список карточек недоступен.");
+    }
+    return m_list->status() == CardListNotifier::Error ? m_list->errorText() : QString();
+}
+
+QAbstractItemModel *CardListPageState::cards() const {
+    return m_list ? m_list->items() : nullptr;
+}
+
+int CardListPageState::count() const {
+    return m_list ? m_list->items()->count() : 0;
+}
+
+bool CardListPageState::hasMore() const {
+    return m_list && m_list->hasMore();
+}
+
+bool CardListPageState::loadingMore() const {
+    return m_list && m_list->loadingMore();
+}
+
+bool CardListPageState::reorderAllowed() const {
+    if (!m_list) {
+        return false;
+    }
+    for (const Card &card : m_list->cards()) {
+        if (!canEditCard(QString::fromStdString(card.id))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CardListPageState::selectionMode() const {
+    return m_selection && m_selection->selectionMode();
+}
+
+QStringList CardListPageState::selectedIds() const {
+    return m_selection ? m_selection->selectedIds() : QStringList();
+}
+
+bool CardListPageState::canEditCard(const QString &) const {
+    return true;
+}
+
+void CardListPageState::componentComplete() {
+    m_complete = true;
+    // Right after the page is first built, never while it is being built.
+    postMicrotask(this, [this] { applySectionFilter(); });
+}
+
+void CardListPageState::applySectionFilter() {
+    m_filter = homeSectionFilter(m_section);
+    m_started = true;
+    emit filterChanged();
+    retry();
+}
+
+void CardListPageState::retry() {
+    if (m_list) {
+        m_list->applyCardFilter(m_filter);
+    }
+}
+
+void CardListPageState::refresh() {
+    refreshAsync();
+}
+
+QCoro::Task<> CardListPageState::refreshAsync() {
+    if (!m_list || m_refreshing) {
+        co_return;
+    }
+    setRefreshing(true);
+    QPointer<CardListPageState> self(this);
+    QPointer<CardListNotifier> list = m_list;
+    try {
+        co_await list->reloadCardsAsync();
+    } catch (...) {
+        // The list shows its own failure; the indicator only has to stop.
+    }
+    if (self) {
+        setRefreshing(false);
+    }
+}
+
+void CardListPageState::setRefreshing(bool value) {
+    if (value != m_refreshing) {
+        m_refreshing = value;
+        emit refreshingChanged();
+    }
+}
+
+void CardListPageState::loadMore() {
+    if (m_list) {
+        m_list->loadMoreCards();
+    }
+}
+
+void CardListPageState::loadMoreNear(qreal offset, qreal maxExtent) {
+    if (isNearListEnd(offset, maxExtent)) {
+        loadMore();
+    }
+}
+
+void CardListPageState::toggleFavorite(const QString &id) {
+    if (m_list) {
+        m_list->toggleFavorite(id);
+    }
+}
+
+void CardListPageState::reorder(int oldIndex, int newIndex) {
+    if (m_list) {
+        m_list->reorderCards(oldIndex, newIndex);
+    }
+}
+
+void CardListPageState::toggleSelection(const QString &id) {
+    if (m_selection) {
+        m_selection->toggleCardSelection(id);
+    }
+}
+
+void CardListPageState::longPress(const QString &id) {
+    if (!m_selection) {
+        return;
+    }
+    if (!m_selection->selectionMode()) {
+        m_selection->startCardSelection();
+    }
+    m_selection->toggleCardSelection(id);
+}
+
+void CardListPageState::startSelection() {
+    if (m_selection) {
+        m_selection->startCardSelection();
+    }
+}
+
+void CardListPageState::clearSelection() {
+    if (m_selection) {
+        m_selection->clearCardSelection();
+    }
+}
+
+} // namespace tavrin

@@ -1,0 +1,123 @@
+#pragma once
+
+// The state of one card list page: its section, the page filter that section starts from, and
+// the page's way to the shared card list and the card selection. The page filter lives as long as
+// the page; each visit starts again from the section's filter.
+//
+// The card list and the selection come from the provider scope. Without them (a view shown
+// outside the application scope) the page reports an error instead of failing.
+
+#include "cards/core/card_sections.h"
+#include "data/cards/card_filter.h"
+
+#include <QAbstractItemModel>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace tavrin {
+
+class CardListNotifier;
+class CardSelectionNotifier;
+
+class CardListPageState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The router's section name: "all", "favorites", "links", "notes" or "unsorted".
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(QString title READ title NOTIFY sectionChanged)
+    // The filter button's badge, from the page filter.
+    Q_PROPERTY(bool hasActiveFilter READ hasActiveFilter NOTIFY filterChanged)
+    // True once the section's filter was given to the card list (right after the page is made);
+    // until then the list may still hold another page's cards.
+    Q_PROPERTY(bool started READ started NOTIFY filterChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    Q_PROPERTY(QAbstractItemModel *cards READ cards CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY pagingChanged)
+    // True from a pull to refresh until its reload has finished.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    // Every loaded card may be changed by the user: only then can the list be reordered.
+    Q_PROPERTY(bool reorderAllowed READ reorderAllowed NOTIFY countChanged)
+    Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
+    Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY selectionChanged)
+
+public:
+    enum Status { Loading, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit CardListPageState(QObject *parent = nullptr);
+    ~CardListPageState() override;
+
+    QString section() const { return m_sectionName; }
+    void setSection(const QString &name);
+    QString title() const { return homeSectionTitle(m_section); }
+    bool hasActiveFilter() const { return tavrin::hasActiveFilter(m_filter); }
+    bool started() const noexcept { return m_started; }
+    const CardFilter &filter() const noexcept { return m_filter; }
+    Status status() const;
+    QString errorText() const;
+    QAbstractItemModel *cards() const;
+    int count() const;
+    bool hasMore() const;
+    bool loadingMore() const;
+    bool refreshing() const noexcept { return m_refreshing; }
+    bool reorderAllowed() const;
+    bool selectionMode() const;
+    QStringList selectedIds() const;
+
+    // Whether the user may change a card. Every card is the user's own until shared collections
+    // bring read-only cards.
+    Q_INVOKABLE bool canEditCard(const QString &id) const;
+
+    // Loads the section: its filter becomes the page filter and the list loads it. Runs as a
+    // microtask after the page is made.
+    Q_INVOKABLE void applySectionFilter();
+    // Loads the page filter again ("Повторить").
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void loadMore();
+    // Asks for the next page when a list scrolled to `offset` of `maxExtent` is near its end.
+    Q_INVOKABLE void loadMoreNear(qreal offset, qreal maxExtent);
+    Q_INVOKABLE void toggleFavorite(const QString &id);
+    Q_INVOKABLE void reorder(int oldIndex, int newIndex);
+    Q_INVOKABLE void toggleSelection(const QString &id);
+    // Starts selection mode when it is off, then selects or deselects the card.
+    Q_INVOKABLE void longPress(const QString &id);
+    Q_INVOKABLE void startSelection();
+    // Selection mode off, nothing selected.
+    Q_INVOKABLE void clearSelection();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void sectionChanged();
+    void filterChanged();
+    void statusChanged();
+    void countChanged();
+    void pagingChanged();
+    void refreshingChanged();
+    void selectionChanged();
+
+private:
+    QCoro::Task<> refreshAsync();
+    void setRefreshing(bool value);
+
+    QPointer<CardListNotifier> m_list;
+    QPointer<CardSelectionNotifier> m_selection;
+    QString m_sectionName = QStringLiteral("all");
+    HomeSection m_section = HomeSection::all;
+    CardFilter m_filter;
+    bool m_refreshing = false;
+    bool m_complete = false;
+    bool m_started = false;
+};
+
+} // namespace tavrin

@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrin.Theme
+import Tavrin.Common
+import Tavrin.AppCore
+import Tavrin.CardsCore
+
+// The screen of the five card sections ("/home", "/favorites", "/links", "/notes",
+// "/unsorted"): the shared card list through the chosen layout, with search, filters, the layout
+// switch, pull to refresh (and a refresh button for the mouse), paging near the end, deleting
+// with undo and the add button.
+Page {
+    id: root
+
+    // The router's page: section ("all", "favorites", ...) and title.
+    property var page: ({})
+    // Openers the application gives: the card editor (card or null, onClosed) and the filter sheet
+    // (page's badge state, onResult). Without them the buttons do nothing.
+    property var openCardEditor: null
+    property var openFilterSheet: null
+
+    readonly property alias listState: pageState
+    readonly property string shownView: {
+        if (pageState.status === CardListPageState.Loading)
+            return "skeleton"
+        if (pageState.status === CardListPageState.Error)
+            return "error"
+        return pageState.count === 0 ? "empty" : "cards"
+    }
+
+    objectName: "cardListPage"
+    focus: true
+    background: Rectangle { color: Theme.background }
+
+    function addCard() {
+        if (typeof openCardEditor === "function")
+            openCardEditor(null, null)
+    }
+    function editCard(card) {
+        if (typeof openCardEditor === "function")
+            openCardEditor(card, null)
+    }
+    function showFilters() {
+        if (typeof openFilterSheet === "function")
+            openFilterSheet(pageState.hasActiveFilter, null)
+    }
+
+    CardListPageState {
+        id: pageState
+        section: root.page && root.page.section ? root.page.section : "all"
+    }
+
+    Shortcut {
+        sequence: "Ctrl+K"
+        enabled: root.visible
+        onActivated: AppRouter.go("/search")
+    }
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: root.visible
+        onActivated: root.addCard()
+    }
+    Shortcut {
+        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        enabled: root.visible
+        onActivated: pageState.refresh()
+    }
+
+    header: AppBar {
+        title: pageState.title
+
+        IconButton {
+            objectName: "searchButton"
+            iconName: "search"
+            tip: "Поиск (Ctrl+K)"
+            onClicked: AppRouter.go("/search")
+        }
+        IconButton {
+            objectName: "refreshButton"
+            iconName: "refresh"
+            tip: "Обновить (F5)"
+            enabled: !pageState.refreshing
+            onClicked: pageState.refresh()
+        }
+        IconButton {
+            objectName: "filterButton"
+            iconName: "filter_list"
+            tip: "Фильтры и сортировка"
+            onClicked: root.showFilters()
+
+            Rectangle {
+                objectName: "filterBadge"
+                visible: pageState.hasActiveFilter
+                width: 8
+                height: 8
+                radius: 4
+                x: parent.width / 2 + 6
+                y: parent.height / 2 - 10
+                color: Theme.error
+            }
+        }
+        ViewModeSwitch {
+            Layout.leftMargin: 4
+            mode: HomeViewMode.mode
+            onChosen: (mode) => HomeViewMode.mode = mode
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            id: listArea
+            objectName: "listArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            Loader {
+                id: content
+                anchors.fill: parent
+                sourceComponent: {
+                    switch (root.shownView) {
+                    case "skeleton": return skeletonView
+                    case "error": return errorView
+                    case "empty": return emptyView
+                    default: return cardsView
+                    }
+                }
+            }
+
+            PullToRefresh {
+                anchors.fill: parent
+                flickable: content.item && content.item.flickable ? content.item.flickable : null
+                refreshing: pageState.refreshing
+                onRefresh: pageState.refresh()
+            }
+        }
+
+        PageFooter {
+            Layout.fillWidth: true
+        }
+
+        CardSelectionBar {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            active: pageState.selectionMode
+            count: pageState.selectedIds.length
+            onCloseClicked: pageState.clearSelection()
+        }
+    }
+
+    FloatingAddButton {
+        objectName: "addCardButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        visible: !pageState.selectionMode
+        tip: "Добавить карточку (Ctrl+N)"
+        onClicked: root.addCard()
+    }
+
+    Component {
+        id: skeletonView
+        CardListSkeleton { rows: 8 }
+    }
+    Component {
+        id: errorView
+        CardListErrorView {
+            errorText: pageState.errorText
+            onRetryClicked: pageState.retry()
+        }
+    }
+    Component {
+        id: emptyView
+        EmptyCardsView {
+            onAddClicked: root.addCard()
+        }
+    }
+    Component {
+        id: cardsView
+        CardsView {
+            model: pageState.cards
+            viewMode: HomeViewMode.mode
+            selectedIds: pageState.selectedIds
+            selectionMode: pageState.selectionMode
+            favoriteAction: function (id) { pageState.toggleFavorite(id) }
+            editAction: function (card) { root.editCard(card) }
+            deleteAction: function (id) { CardTrash.deleteCardWithUndo(id) }
+            toggleSelectAction: function (id) { pageState.toggleSelection(id) }
+            longPressAction: function (id) { pageState.longPress(id) }
+            reorderAction: pageState.reorderAllowed ? function (from, to) { pageState.reorder(from, to) } : null
+            canEditCard: function (id) { return pageState.canEditCard(id) }
+            onScrolled: (offset, maxExtent) => pageState.loadMoreNear(offset, maxExtent)
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// Data access for table `bookmarks` and the backend procedures on cards. Stateless: each
+// operation makes one backend request (the list read repeats it on network failures, and reads
+// of every row go in chunks past the backend's row cap) and passes Card values in and out.
+// Failures come out as RepositoryError with the operation's own prefix.
+
+#include "data/cards/card_filter.h"
+#include "data/retry/network_retry.h"
+#include "models/card.h"
+#include "models/section_counts.h"
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+class BackendClient;
+
+class CardRepository {
+public:
+    // `retry` governs the list read; tests shorten or record its waits.
+    explicit CardRepository(BackendClient &backend, RetryPolicy retry = {});
+
+    // Live cards matching `filter` in its order. With a limit, rows offset..offset+limit-1;
+    // without one, every matching row.
+    QCoro::Task<std::vector<Card>> fetchCards(CardFilter filter = {},
+                                              std::optional<qint64> offset = std::nullopt,
+                                              std::optional<qint64> limit = std::nullopt) const;
+    // The whole card (archive included), trashed or not; none when no row has that id.
+    QCoro::Task<std::optional<Card>> fetchCard(std::string id) const;
+    QCoro::Task<SectionCounts> fetchSectionCounts() const;
+    QCoro::Task<std::vector<Card>> fetchTrash() const;
+    // The signed-in user's own live cards with a reminder from now on, soonest first.
+    QCoro::Task<std::vector<Card>> fetchUpcomingReminders() const;
+
+    // Inserts the card for the signed-in user and returns the stored row.
+    QCoro::Task<Card> createCard(Card card) const;
+    // Writes the card's editable columns and returns the stored row; fails when the row is gone
+    // or not visible.
+    QCoro::Task<Card> updateCard(Card card) const;
+    QCoro::Task<> setFavorite(std::string id, bool value) const;
+    // Stores the archived text, the cache time (now) and, when given, the HTML; without HTML the
+    // stored HTML stays.
+    QCoro::Task<> cachePage(std::string id, std::string text,
+                            std::optional<std::string> html = std::nullopt) const;
+    // None clears the reminder.
+    QCoro::Task<> updateRemindAt(std::string id, std::optional<DateTime> time) const;
+
+    QCoro::Task<> softDeleteBookmarks(std::vector<std::string> ids) const;
+    QCoro::Task<> restoreBookmarks(std::vector<std::string> ids) const;
+    QCoro::Task<> permanentDeleteBookmarks(std::vector<std::string> ids) const;
+    QCoro::Task<> emptyTrash() const;
+    // None takes the cards out of every collection.
+    QCoro::Task<> bulkMoveBookmarks(std::vector<std::string> ids,
+                                    std::optional<std::string> targetCollectionId) const;
+    QCoro::Task<> bulkAddTags(std::vector<std::string> ids, std::vector<std::string> tags) const;
+    // Only ever marks as favourite; there is no bulk removal.
+    QCoro::Task<> bulkSetFavorite(std::vector<std::string> ids) const;
+    // `ids` in the new display order.
+    QCoro::Task<> reorderBookmarks(std::vector<std::string> ids) const;
+
+private:
+    QCoro::Task<> callProcedure(QString name, nlohmann::ordered_json args, std::string failurePrefix) const;
+    QCoro::Task<> updateColumns(std::string id, nlohmann::ordered_json values,
+                                std::string failurePrefix) const;
+
+    BackendClient &m_backend;
+    RetryPolicy m_retry;
+};
+
+// The counts of one pass over rows of is_favorite, collection_id and type: every row adds to the
+// total, to `unsorted` or its collection, to `notes` when its type is "note", and to `favorites`
+// only when is_favorite is exactly true.
+SectionCounts countSections(const nlohmann::ordered_json &rows);
+
+// Each row read as a card; one bad row fails the whole list.
+std::vector<Card> cardsFromRows(const nlohmann::ordered_json &rows);
+
+} // namespace tavrin

@@ -1,0 +1,48 @@
+#include "data/highlights/highlight_repository.h"
+
+#include "data/repository_error.h"
+#include "platform/backend/backend_client.h"
+
+#include <stdexcept>
+
+namespace tavrin {
+
+namespace {
+using Json = nlohmann::ordered_json;
+} // namespace
+
+HighlightRepository::HighlightRepository(BackendClient &backend)
+    : m_backend(backend) {}
+
+QCoro::Task<std::vector<Highlight>> HighlightRepository::fetchHighlights(std::string cardId) const {
+    try {
+        RestBuilder request = m_backend.from(QStringLiteral("highlights"));
+        request.select(QStringLiteral("*"))
+            .eq(QStringLiteral("bookmark_id"), QString::fromStdString(cardId))
+            .order(QStringLiteral("created_at"), rest::Direction::Descending, rest::Nulls::Last);
+        const Json rows = co_await request.execute();
+        if (!rows.is_array()) {
+            throw std::runtime_error("the highlights read did not answer with a list");
+        }
+        std::vector<Highlight> highlights;
+        highlights.reserve(rows.size());
+        for (const Json &row : rows) {
+            highlights.push_back(highlightFromJson(row));
+        }
+        co_return highlights;
+    } catch (...) {
+        rethrowWithPrefix("Не удалось загрузить хайлайты: ");
+    }
+}
+
+QCoro::Task<> HighlightRepository::removeHighlight(std::string highlightId) const {
+    try {
+        RestBuilder request = m_backend.from(QStringLiteral("highlights"));
+        request.remove().eq(QStringLiteral("id"), QString::fromStdString(highlightId));
+        co_await request.execute();
+    } catch (...) {
+        rethrowWithPrefix("Не удалось удалить хайлайт: ");
+    }
+}
+
+} // namespace tavrin

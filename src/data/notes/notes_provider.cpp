@@ -1,0 +1,22 @@
+#include "data/notes/notes_provider.h"
+
+#include "data/notes/note_repository.h"
+
+namespace tavrin {
+
+namespace {
+
+QCoro::Task<std::vector<Note>> fetchNotesOf(BackendClient *backend, std::string cardId) {
+    const NoteRepository repository(*backend);
+    std::vector<Note> notes = co_await repository.fetchNotes(std::move(cardId));
+    co_return notes;
+}
+
+} // namespace
+
+NotesProvider::NotesProvider(BackendClient &backend, QString cardId, QObject *parent)
+    : FutureProvider<std::vector<Note>>(
+          [backend = &backend, id = cardId.toStdString()] { return fetchNotesOf(backend, id); },
+          Lifetime::KeepAlive, parent) {}
+
+} // namespace tavrin

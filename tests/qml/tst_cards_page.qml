@@ -1,0 +1,93 @@
+import QtQuick
+import QtTest
+import Tavrin.AppCore
+import Tavrin.CardsCore
+import Tavrin.Cards
+import TavrinTest
+
+// The card list page without a backend: every load fails, which shows the error view.
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    Component {
+        id: pageComponent
+        CardListPage { width: root.width; height: root.height }
+    }
+
+    TestCase {
+        name: "CardListPageOffline"
+        when: windowShown
+
+        property var calls: []
+
+        function init() {
+            calls = []
+            TestSession.signedIn = true
+        }
+        function cleanup() {
+            TestSession.signedIn = false
+        }
+
+        function openPage(section) {
+            const page = createTemporaryObject(pageComponent, root, {
+                page: { section: section },
+                openCardEditor: function (card, done) { calls.push(["editor", card]) },
+                openFilterSheet: function (active, done) { calls.push(["filters", active]) }
+            })
+            tryVerify(function () { return page.listState.started })
+            return page
+        }
+
+        function test_errorViewRetriesTheSection() {
+            const page = openPage("favorites")
+            tryCompare(page.listState, "status", CardListPageState.Error, 10000)
+            const errorView = findChild(page, "cardListErrorView")
+            verify(errorView)
+            compare(findChild(errorView, "errorDetails").text, page.listState.errorText)
+            verify(page.listState.errorText !== "")
+            mouseClick(findChild(errorView, "retryButton"))
+            // The section loads again: skeleton first, then (still no backend) the error.
+            compare(page.listState.status, CardListPageState.Loading)
+            verify(findChild(page, "cardListSkeleton"))
+            tryCompare(page.listState, "status", CardListPageState.Error, 10000)
+            compare(findChild(page, "appBarTitle").text, "Избранное")
+        }
+
+        function test_addButtonAndShortcuts() {
+            const page = openPage("all")
+            mouseClick(findChild(page, "addCardButton"))
+            compare(calls, [["editor", null]])
+            page.forceActiveFocus()
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            compare(calls.length, 2)
+            mouseClick(findChild(page, "filterButton"))
+            compare(calls[2], ["filters", false])
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            compare(AppRouter.location, "/search")
+        }
+
+        function test_sectionTitlesAndBadge_data() {
+            return [
+                { tag: "all", section: "all", title: "Все карточки", badge: false },
+                { tag: "notes", section: "notes", title: "Заметки", badge: true },
+                { tag: "links", section: "links", title: "Ссылки", badge: false },
+                { tag: "unsorted", section: "unsorted", title: "Несортированное", badge: false },
+            ]
+        }
+        function test_sectionTitlesAndBadge(data) {
+            const page = openPage(data.section)
+            compare(findChild(page, "appBarTitle").text, data.title)
+            compare(findChild(page, "filterBadge").visible, data.badge)
+        }
+
+        function test_viewModeSwitchWritesTheSharedChoice() {
+            const page = openPage("all")
+            HomeViewMode.mode = CardViewMode.List
+            mouseClick(findChild(findChild(page, "viewModeSwitch"), "viewMode2"))
+            compare(HomeViewMode.mode, CardViewMode.Masonry)
+            HomeViewMode.mode = CardViewMode.List
+        }
+    }
+}
