@@ -258,63 +258,100 @@ QQuickItem *findByName(QQuickItem *root, const QString &name) {
     return nullptr;
 }
 
-struct FrameStats {
+struct Summary {
     double mean = 0, median = 0, p95 = 0, worst = 0;
+};
+
+Summary summarize(const std::vector<double> &values) {
+    Summary summary;
+    if (values.empty()) {
+        return summary;
+    }
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (const double v : values) {
+        sum += v;
+    }
+    summary.mean = sum / values.size();
+    summary.median = sorted[sorted.size() / 2];
+    summary.p95 = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+    summary.worst = sorted.back();
+    return summary;
+}
+
+struct FrameStats {
+    Summary frame;   // from one frame to the next
+    Summary scroll;  // moving the view by one step: layout and the items it makes or reuses
+    Summary drawing; // scene sync, rendering and swap (software GL under Xvfb)
     int over16 = 0;
     int frames = 0;
 };
 
 // Scrolls `flickable` from its top to its end, `step` pixels per frame, and times the frames.
-FrameStats fling(QQuickWindow *window, QObject *flickable, double step, int maxFrames) {
-    std::vector<double> intervals;
+// The render loop is the basic one (see main), so every phase runs on this thread. `layout`, when
+// given, is laid out right after each step instead of at the next polish, so that its work is
+// timed with the step.
+FrameStats fling(QQuickWindow *window, QObject *flickable, QObject *layout, double step, int maxFrames) {
+    std::vector<double> frames;
+    std::vector<double> scroll;
+    std::vector<double> drawing;
     QElapsedTimer clock;
     clock.start();
     qint64 last = -1;
+    qint64 drawStart = -1;
     bool done = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    const auto animated = QObject::connect(
+        window, &QQuickWindow::afterAnimating, window, [&] { drawStart = clock.nsecsElapsed(); },
+        Qt::DirectConnection);
+    const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (last >= 0) {
-            intervals.push_back((now - last) / 1e6);
+        if (last >= 0 && drawStart >= 0) {
+            frames.push_back((now - last) / 1e6);
+            drawing.push_back((now - drawStart) / 1e6);
         }
         last = now;
         const double y = flickable->property("contentY").toDouble();
         const double end = flickable->property("originY").toDouble() +
                            flickable->property("contentHeight").toDouble() -
                            flickable->property("height").toDouble();
-        if (y >= end || static_cast<int>(intervals.size()) >= maxFrames) {
+        if (y >= end || static_cast<int>(frames.size()) >= maxFrames) {
             done = true;
             return;
         }
+        const qint64 before = clock.nsecsElapsed();
         flickable->setProperty("contentY", std::min(end, y + step));
+        if (layout) {
+            QMetaObject::invokeMethod(layout, "forceLayout");
+        }
+        scroll.push_back((clock.nsecsElapsed() - before) / 1e6);
         window->update();
     });
     window->update();
     waitUntil([&] { return done; }, 600'000);
-    QObject::disconnect(connection);
+    QObject::disconnect(animated);
+    QObject::disconnect(swapped);
     FrameStats stats;
-    if (intervals.empty()) {
-        return stats;
-    }
-    std::vector<double> sorted = intervals;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (const double v : intervals) {
-        sum += v;
-        stats.over16 += v > 1000.0 / 60 ? 1 : 0;
-    }
-    stats.frames = static_cast<int>(intervals.size());
-    stats.mean = sum / intervals.size();
-    stats.median = sorted[sorted.size() / 2];
-    stats.p95 = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
-    stats.worst = sorted.back();
+    stats.frames = static_cast<int>(frames.size());
+    stats.frame = summarize(frames);
+    stats.scroll = summarize(scroll);
+    stats.drawing = summarize(drawing);
+    stats.over16 = static_cast<int>(
+        std::count_if(frames.begin(), frames.end(), [](double v) { return v > 1000.0 / 60; }));
     return stats;
 }
 
 void printStats(const char *name, const FrameStats &stats, const FrameStats &baseline) {
-    std::printf("%-22s frames %5d  mean %6.2f ms  median %6.2f ms  p95 %6.2f ms  worst %7.2f ms  >16.7ms %4d"
+    std::printf("%-22s frames %5d  frame mean %6.2f median %6.2f p95 %6.2f worst %7.2f ms  >16.7ms %4d"
                 "  p95/baseline %.2f\n",
-                name, stats.frames, stats.mean, stats.median, stats.p95, stats.worst, stats.over16,
-                baseline.p95 > 0 ? stats.p95 / baseline.p95 : 0.0);
+                name, stats.frames, stats.frame.mean, stats.frame.median, stats.frame.p95, stats.frame.worst,
+                stats.over16, baseline.frame.p95 > 0 ? stats.frame.p95 / baseline.frame.p95 : 0.0);
+    std::printf("%-22s   scroll step (layout, items)   mean %6.2f median %6.2f p95 %6.2f worst %7.2f ms"
+                "  p95/baseline %.2f\n",
+                "", stats.scroll.mean, stats.scroll.median, stats.scroll.p95, stats.scroll.worst,
+                baseline.scroll.p95 > 0 ? stats.scroll.p95 / baseline.scroll.p95 : 0.0);
+    std::printf("%-22s   drawing (sync, render, swap)  mean %6.2f median %6.2f p95 %6.2f worst %7.2f ms\n",
+                "", stats.drawing.mean, stats.drawing.median, stats.drawing.p95, stats.drawing.worst);
 }
 
 void save(QQuickWindow *window, const QString &folder, const char *name) {
@@ -374,6 +411,13 @@ void saveStates(QQuickWindow *window, AppScope &scope, const QString &folder) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // One thread for every phase of a frame, so that the phases can be timed apart.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    // The session's credential store is not needed here; without a bus none is started (under
+    // Xvfb one would be, and its keyring would ask for a password on screen).
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TavrinBench"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -387,6 +431,8 @@ int main(int argc, char *argv[]) {
                       QStringLiteral("n"), QStringLiteral("10000")});
     parser.addOption({QStringLiteral("step"), QStringLiteral("Pixels scrolled per frame (default 40)."),
                       QStringLiteral("px"), QStringLiteral("40")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Fling only this layout: list or masonry."),
+                      QStringLiteral("layout")});
     parser.process(app);
     const QString shots = parser.value(QStringLiteral("shots"));
 
@@ -467,6 +513,8 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
+    waitMs(500);
+    const double rssShown = residentMiB();
     QElapsedTimer paging;
     paging.start();
     while (list.hasMore()) {
@@ -495,13 +543,17 @@ int main(int argc, char *argv[]) {
     baseline->setParentItem(window->contentItem());
     baselineComponent.completeCreate();
     waitMs(300);
-    const FrameStats baselineStats = fling(window, baseline, step, maxFrames);
+    const FrameStats baselineStats = fling(window, baseline, nullptr, step, maxFrames);
     delete baseline;
 
     std::vector<std::pair<const char *, ViewMode>> runs{{"list (compact tiles)", ViewMode::list},
                                                         {"masonry (tall tiles)", ViewMode::masonry}};
     printStats("baseline (plain rows)", baselineStats, baselineStats);
+    const QString only = parser.value(QStringLiteral("only"));
     for (const auto &[name, mode] : runs) {
+        if (!only.isEmpty() && QString::fromLatin1(name).split(u' ').value(0) != only) {
+            continue;
+        }
         scope.data().homeViewMode().set(mode);
         waitMs(800);
         QQuickItem *view = findByName(window->contentItem(), QStringLiteral("cardsView"));
@@ -509,11 +561,15 @@ int main(int argc, char *argv[]) {
         if (!flickable) {
             qFatal("no card view");
         }
-        const FrameStats stats = fling(window, flickable, step, maxFrames);
+        // The masonry layout makes its items at polish time: lay it out with each step.
+        QObject *layout = flickable->property("layout").value<QObject *>();
+        const FrameStats stats = fling(window, flickable, layout, step, maxFrames);
         printStats(name, stats, baselineStats);
         std::printf("%-22s resident %.1f MiB\n", name, residentMiB());
     }
-    std::printf("resident memory: %.1f MiB at start, %.1f MiB with %d cards loaded, %.1f MiB at the end\n",
-                rssStart, rssLoaded, list.items()->count(), residentMiB());
+    std::printf(
+        "resident memory: %.1f MiB before the window, %.1f MiB with the first page shown, %.1f MiB with"
+        " %d cards loaded, %.1f MiB after both flings\n",
+        rssStart, rssShown, rssLoaded, list.items()->count(), residentMiB());
     return 0;
 }

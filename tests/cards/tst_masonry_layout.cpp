@@ -45,6 +45,7 @@ private slots:
     void followsRowChanges();
     void followsHeightChanges();
     void movedRows();
+    void changesBeforeTheNextLayout();
 
 private:
     MasonryLayout *makeLayout(QAbstractItemModel *model, int columns, qreal width, qreal viewport);
@@ -209,6 +210,23 @@ void TstMasonryLayout::movedRows() {
     layout->forceLayout();
     QCOMPARE(layout->itemAtIndex(1), first);
     QCOMPARE(placeOf(layout, 1), QPointF(0, 30));
+}
+
+void TstMasonryLayout::changesBeforeTheNextLayout() {
+    // A new column count and rows that come and go before the layout runs again (a window that
+    // narrows while a page of cards arrives).
+    HeightModel model(QList<int>(10, 40));
+    MasonryLayout *layout = makeLayout(&model, 2, 210, 1000);
+    layout->setColumns(3);
+    model.removeRows(0, 4);
+    model.insertRow(1, HeightModel::row(70));
+    layout->setColumns(1);
+    model.appendRow(HeightModel::row(10));
+    layout->forceLayout();
+    QCOMPARE(layout->count(), 8);
+    QCOMPARE(placeOf(layout, 1), QPointF(0, 50));
+    QCOMPARE(placeOf(layout, 2), QPointF(0, 130));
+    QCOMPARE(layout->contentHeight(), 6 * 50 + 80 + 10);
 }
 
 QTEST_MAIN(TstMasonryLayout)

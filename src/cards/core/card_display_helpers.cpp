@@ -97,10 +97,6 @@ int CardDisplayHelpers::reorderDropIndex(int from, int to) const {
     return tavrin::reorderDropIndex(from, to);
 }
 
-bool CardDisplayHelpers::isNearListEnd(qreal offset, qreal maxExtent) const {
-    return tavrin::isNearListEnd(offset, maxExtent);
-}
-
 QVariantMap CardDisplayHelpers::tileActions(bool canEdit, bool hasFavoriteAction, bool hasEditAction,
                                             bool hasDeleteAction, bool isFavorite, bool selectionMode,
                                             bool hovered) const {

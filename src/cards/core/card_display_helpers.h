@@ -40,7 +40,6 @@ public:
     Q_INVOKABLE int gridColumns(qreal windowWidth) const;
     Q_INVOKABLE QString layoutKey(int viewMode, bool reorderable) const;
     Q_INVOKABLE int reorderDropIndex(int from, int to) const;
-    Q_INVOKABLE bool isNearListEnd(qreal offset, qreal maxExtent) const;
 
     // Keys starButton, plainStar, editButton, deleteButton, swipe, drag, selectionMark.
     Q_INVOKABLE QVariantMap tileActions(bool canEdit, bool hasFavoriteAction, bool hasEditAction,

@@ -36,7 +36,8 @@ void CardListPageState::setSection(const QString &name) {
     m_sectionName = name;
     m_section = section;
     emit sectionChanged();
-    if (m_complete) {
+    // Before the first load has run, that load picks the new section up.
+    if (m_complete && !m_startPending) {
         applySectionFilter();
     }
 }
@@ -105,8 +106,12 @@ bool CardListPageState::canEditCard(const QString &) const {
 
 void CardListPageState::componentComplete() {
     m_complete = true;
+    m_startPending = true;
     // Right after the page is first built, never while it is being built.
-    postMicrotask(this, [this] { applySectionFilter(); });
+    postMicrotask(this, [this] {
+        m_startPending = false;
+        applySectionFilter();
+    });
 }
 
 void CardListPageState::applySectionFilter() {

@@ -117,6 +117,7 @@ private:
     CardFilter m_filter;
     bool m_refreshing = false;
     bool m_complete = false;
+    bool m_startPending = false;
     bool m_started = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QQmlPropertyMap>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace tavrin {
 
@@ -67,6 +68,8 @@ void MasonryLayout::setColumns(int columns) {
         return;
     }
     m_columns = columns;
+    // Every placement (and the bottoms kept per item, one per column) starts afresh.
+    forgetHeights();
     scheduleLayout();
     emit columnsChanged();
 }
@@ -76,6 +79,7 @@ void MasonryLayout::setColumnSpacing(qreal spacing) {
         return;
     }
     m_columnSpacing = spacing;
+    forgetHeights();
     scheduleLayout();
     emit columnSpacingChanged();
 }
@@ -85,6 +89,7 @@ void MasonryLayout::setRowSpacing(qreal spacing) {
         return;
     }
     m_rowSpacing = spacing;
+    invalidateFrom(0);
     scheduleLayout();
     emit rowSpacingChanged();
 }
@@ -122,7 +127,7 @@ QQuickItem *MasonryLayout::itemAtIndex(int index) const {
 }
 
 qreal MasonryLayout::positionOf(int index) const {
-    return index >= 0 && index < count() ? m_slots[static_cast<std::size_t>(index)].y : -1;
+    return index >= 0 && index < m_placed ? m_slots[static_cast<std::size_t>(index)].y : -1;
 }
 
 void MasonryLayout::forceLayout() {
@@ -155,59 +160,117 @@ qreal MasonryLayout::columnWidth() const {
     return std::max<qreal>(0, (width() - (m_columns - 1) * m_columnSpacing) / m_columns);
 }
 
+qreal MasonryLayout::estimatedHeight() const {
+    // Unseen items count as the average seen so far, or as a cover-and-two-lines card before any
+    // was seen.
+    return m_measuredCount > 0 ? m_measuredSum / m_measuredCount : columnWidth() / 1.6 + 90;
+}
+
+void MasonryLayout::setMeasuredHeight(Slot &slot, qreal height) {
+    if (slot.height < 0) {
+        ++m_measuredCount;
+        m_measuredSum += height;
+    } else {
+        m_measuredSum += height - slot.height;
+    }
+    slot.height = height;
+}
+
+void MasonryLayout::forgetHeights() {
+    for (Slot &slot : m_slots) {
+        slot.height = -1;
+    }
+    m_measuredSum = 0;
+    m_measuredCount = 0;
+    m_tallest = 0;
+    m_placed = 0;
+    m_bottomsBefore.assign(m_slots.size() * static_cast<std::size_t>(m_columns), 0.0);
+    m_bottoms.assign(static_cast<std::size_t>(m_columns), 0.0);
+}
+
+void MasonryLayout::invalidateFrom(int index) {
+    Q_ASSERT(m_bottomsBefore.size() == m_slots.size() * static_cast<std::size_t>(m_columns));
+    index = std::max(0, index);
+    if (index >= m_placed) {
+        return;
+    }
+    m_placed = index;
+    const auto columns = static_cast<std::size_t>(m_columns);
+    if (index == 0) {
+        m_bottoms.assign(columns, 0.0);
+    } else {
+        const auto first = m_bottomsBefore.begin() + static_cast<std::ptrdiff_t>(index * columns);
+        m_bottoms.assign(first, first + static_cast<std::ptrdiff_t>(columns));
+    }
+}
+
+void MasonryLayout::placeNext(qreal estimate) {
+    Q_ASSERT(m_bottomsBefore.size() == m_slots.size() * static_cast<std::size_t>(m_columns));
+    const auto columns = static_cast<std::size_t>(m_columns);
+    const auto index = static_cast<std::size_t>(m_placed);
+    std::copy(m_bottoms.begin(), m_bottoms.end(),
+              m_bottomsBefore.begin() + static_cast<std::ptrdiff_t>(index * columns));
+    Slot &slot = m_slots[index];
+    const auto shortest = std::min_element(m_bottoms.begin(), m_bottoms.end());
+    slot.column = static_cast<int>(shortest - m_bottoms.begin());
+    slot.y = *shortest;
+    const qreal height = slot.height >= 0 ? slot.height : estimate;
+    m_tallest = std::max(m_tallest, height);
+    *shortest = slot.y + height + m_rowSpacing;
+    ++m_placed;
+}
+
 void MasonryLayout::relayout() {
     const qreal cellWidth = columnWidth();
+    if (cellWidth != m_laidOutWidth || m_bottoms.size() != static_cast<std::size_t>(m_columns)) {
+        // Another width wraps the texts differently: every height is to be measured again.
+        m_laidOutWidth = cellWidth;
+        forgetHeights();
+    }
     const qreal top = m_viewportY - m_cacheBuffer;
     const qreal bottom = m_viewportY + m_viewportHeight + m_cacheBuffer;
     const bool canMake = m_delegate && m_model && cellWidth > 0 && m_viewportHeight > 0;
 
-    qreal measuredSum = 0;
-    int measuredCount = 0;
-    for (const Slot &slot : m_slots) {
-        if (slot.height >= 0) {
-            measuredSum += slot.height;
-            ++measuredCount;
-        }
-    }
-    // Unseen items count as the average seen so far (including those measured on the way), or
-    // as a cover-and-two-lines card before any was seen.
-    const auto estimate = [&] {
-        return measuredCount > 0 ? measuredSum / measuredCount : cellWidth / 1.6 + 90;
-    };
-
     std::unordered_map<int, Entry> kept;
-    std::vector<qreal> bottoms(static_cast<std::size_t>(m_columns), 0.0);
-    for (int i = 0; i < count(); ++i) {
-        Slot &slot = m_slots[static_cast<std::size_t>(i)];
-        const auto shortest = std::min_element(bottoms.begin(), bottoms.end());
-        slot.column = static_cast<int>(shortest - bottoms.begin());
-        slot.y = *shortest;
-        qreal height = slot.height >= 0 ? slot.height : estimate();
-        if (canMake && slot.y < bottom && slot.y + height > top) {
-            auto live = m_live.find(i);
+    if (canMake) {
+        // The first placed item that may reach into the window: tops never decrease.
+        const auto begin = m_slots.begin();
+        const auto first = std::lower_bound(begin, begin + m_placed, top - m_tallest,
+                                            [](const Slot &slot, qreal y) { return slot.y < y; });
+        for (int i = static_cast<int>(first - begin); i < count(); ++i) {
+            if (i >= m_placed) {
+                placeNext(estimatedHeight());
+            }
+            Slot &slot = m_slots[static_cast<std::size_t>(i)];
+            if (slot.y >= bottom) {
+                break;
+            }
+            const qreal assumed = slot.height >= 0 ? slot.height : estimatedHeight();
+            if (slot.y + assumed <= top) {
+                continue;
+            }
             Entry entry;
-            if (live != m_live.end()) {
+            if (const auto live = m_live.find(i); live != m_live.end()) {
                 entry = live->second;
                 m_live.erase(live);
             } else {
                 entry = acquire(i);
             }
-            if (entry.item) {
-                entry.item->setWidth(cellWidth);
-                height = entry.item->implicitHeight();
-                entry.item->setHeight(height);
-                entry.item->setPosition(QPointF(slot.column * (cellWidth + m_columnSpacing), slot.y));
-                if (slot.height < 0) {
-                    ++measuredCount;
-                    measuredSum += height;
-                } else {
-                    measuredSum += height - slot.height;
-                }
-                slot.height = height;
-                kept.emplace(i, entry);
+            if (!entry.item) {
+                continue;
             }
+            entry.item->setWidth(cellWidth);
+            const qreal height = entry.item->implicitHeight();
+            if (slot.height != height) {
+                // Measured for the first time or grown: the items after it move.
+                setMeasuredHeight(slot, height);
+                invalidateFrom(i);
+                placeNext(estimatedHeight());
+            }
+            entry.item->setHeight(height);
+            entry.item->setPosition(QPointF(slot.column * (cellWidth + m_columnSpacing), slot.y));
+            kept.emplace(i, entry);
         }
-        *shortest = slot.y + height + m_rowSpacing;
     }
     for (auto &[index, entry] : m_live) {
         release(entry);
@@ -217,11 +280,21 @@ void MasonryLayout::relayout() {
     if (liveBefore != liveCount()) {
         emit liveCountChanged();
     }
+    updateContentHeight(estimatedHeight());
+}
 
-    const qreal tallest = count() > 0 ? *std::max_element(bottoms.begin(), bottoms.end()) - m_rowSpacing : 0;
-    if (tallest != m_contentHeight) {
-        m_contentHeight = tallest;
-        setImplicitHeight(tallest);
+void MasonryLayout::updateContentHeight(qreal estimate) {
+    qreal height = 0;
+    if (count() > 0 && !m_bottoms.empty()) {
+        // The items not placed yet spread evenly over the columns at the average height.
+        const qreal placedSum = std::accumulate(m_bottoms.begin(), m_bottoms.end(), 0.0);
+        const qreal rest = (count() - m_placed) * (estimate + m_rowSpacing);
+        const qreal tallest = *std::max_element(m_bottoms.begin(), m_bottoms.end());
+        height = std::max(tallest, (placedSum + rest) / m_columns) - m_rowSpacing;
+    }
+    if (height != m_contentHeight) {
+        m_contentHeight = height;
+        setImplicitHeight(height);
         emit contentHeightChanged();
     }
 }
@@ -314,6 +387,7 @@ void MasonryLayout::resetAll() {
     const int before = count();
     m_roleNames = m_model ? m_model->roleNames() : QHash<int, QByteArray>{};
     m_slots.assign(m_model ? static_cast<std::size_t>(m_model->rowCount()) : 0, Slot{});
+    forgetHeights();
     if (before != count()) {
         emit countChanged();
     }
@@ -337,7 +411,12 @@ void MasonryLayout::onRowsInserted(const QModelIndex &parent, int first, int las
     }
     const int added = last - first + 1;
     remap([=](int i) { return i >= first ? i + added : i; });
+    // The bottoms before the old item at `first` are the bottoms before the new ones.
+    invalidateFrom(first);
+    const auto columns = static_cast<std::ptrdiff_t>(m_columns);
     m_slots.insert(m_slots.begin() + first, static_cast<std::size_t>(added), Slot{});
+    m_bottomsBefore.insert(m_bottomsBefore.begin() + first * columns,
+                           static_cast<std::size_t>(added * columns), 0.0);
     emit countChanged();
     scheduleLayout();
 }
@@ -355,7 +434,18 @@ void MasonryLayout::onRowsRemoved(const QModelIndex &parent, int first, int last
         }
     }
     remap([=](int i) { return i > last ? i - removed : i; });
+    invalidateFrom(first);
+    for (int i = first; i <= last; ++i) {
+        const Slot &slot = m_slots[static_cast<std::size_t>(i)];
+        if (slot.height >= 0) {
+            --m_measuredCount;
+            m_measuredSum -= slot.height;
+        }
+    }
+    const auto columns = static_cast<std::ptrdiff_t>(m_columns);
     m_slots.erase(m_slots.begin() + first, m_slots.begin() + last + 1);
+    m_bottomsBefore.erase(m_bottomsBefore.begin() + first * columns,
+                          m_bottomsBefore.begin() + (last + 1) * columns);
     emit countChanged();
     emit liveCountChanged();
     scheduleLayout();
@@ -376,6 +466,7 @@ void MasonryLayout::onRowsMoved(const QModelIndex &parent, int start, int end, c
         const int without = i > end ? i - moved : i;
         return without >= target ? without + moved : without;
     };
+    invalidateFrom(std::min(start, target));
     std::vector<Slot> reordered(m_slots.size());
     for (int i = 0; i < count(); ++i) {
         reordered[static_cast<std::size_t>(newIndexOf(i))] = m_slots[static_cast<std::size_t>(i)];

@@ -3,8 +3,14 @@
 // Lays out the rows of a list model as a masonry grid: each item goes, in model order, to the
 // column whose bottom is highest, at the item's natural height. Only the items that intersect the
 // visible window (plus a cache margin) exist; an item leaving it goes back to a small pool and its
-// height is remembered, so that scrolling back places it where it was. Items further down that
-// were never made count with the average height seen so far.
+// height is remembered, so that scrolling back places it where it was.
+//
+// Placement is incremental: items are placed in order only as far as the window reaches, and each
+// remembers the column bottoms before it, so that a change at one item re-places the items from
+// there on without starting over. Because every item starts where the shortest column ends, the
+// tops never decrease along the model, which lets a scroll find its first visible item by binary
+// search. Scrolling therefore costs the visible items, not the whole list. The content height
+// counts the items not placed yet at the average height seen so far.
 //
 // The layout scrolls inside a Flickable: bind viewportY/viewportHeight to the part of the layout
 // that is shown and the Flickable's contentHeight to contentHeight.
@@ -100,6 +106,14 @@ private:
 
     void relayout();
     void resetAll();
+    // Forgets every measured height (the width changed) and every placement.
+    void forgetHeights();
+    // Placements from `index` on are no longer valid.
+    void invalidateFrom(int index);
+    // Places the next unplaced item below the shortest column.
+    void placeNext(qreal estimate);
+    void setMeasuredHeight(Slot &slot, qreal height);
+    qreal estimatedHeight() const;
     Entry acquire(int index);
     void release(Entry entry);
     void fillRoles(QQmlPropertyMap *roles, int row) const;
@@ -107,6 +121,7 @@ private:
     void remap(const std::function<int(int)> &newIndexOf);
     void scheduleLayout();
     qreal columnWidth() const;
+    void updateContentHeight(qreal estimate);
 
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
@@ -127,6 +142,15 @@ private:
     bool m_delegateHasModel = false;
     bool m_delegateHasIndex = false;
     std::vector<Slot> m_slots;
+    // The column bottoms before each placed item (m_columns per item), and after the last one.
+    std::vector<qreal> m_bottomsBefore;
+    std::vector<qreal> m_bottoms;
+    int m_placed = 0;
+    qreal m_measuredSum = 0;
+    int m_measuredCount = 0;
+    // No placed item is taller: how far above the window a visible item may start.
+    qreal m_tallest = 0;
+    qreal m_laidOutWidth = -1;
     std::unordered_map<int, Entry> m_live;
     std::vector<Entry> m_pool;
 };

@@ -194,9 +194,14 @@ Item {
             // In selection mode a tap selects.
             mouseClick(view.layout.itemAtIndex(1), 100, 10)
             compare(page.listState.selectedIds.length, 2)
-            page.listState.toggleSelection(ids(page)[0])
-            page.listState.toggleSelection(ids(page)[1])
-            tryVerify(function () { return !page.listState.selectionMode })
+            const bar = findChild(page, "cardSelectionBar")
+            verify(bar.visible)
+            compare(bar.count, 2)
+            mouseClick(findChild(bar, "closeSelection"))
+            verify(!page.listState.selectionMode)
+            compare(page.listState.selectedIds, [])
+            verify(!bar.visible)
+            verify(findChild(page, "addCardButton").visible)
         }
     }
 }
