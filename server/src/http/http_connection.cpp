@@ -245,7 +245,8 @@ bool HttpConnection::readChunked() {
                 }
                 continue;
             }
-            const QByteArray sizeText = line.left(line.indexOf(';')).trimmed();
+            const qsizetype extension = line.indexOf(';');
+            const QByteArray sizeText = (extension < 0 ? line : line.left(extension)).trimmed();
             bool ok = !sizeText.isEmpty() && sizeText.size() <= 15;
             const qint64 size = ok ? sizeText.toLongLong(&ok, 16) : -1;
             if (!ok || size < 0) {
