@@ -155,6 +155,8 @@ anon_key = $ANON_KEY
 service_key = $SERVICE_KEY
 max_rows = 1000
 auto_confirm = 1
+public_site_base = https://site.example
+redirect_allow_list = http://localhost:3000/**, https://site.example/**
 INI
     )
     nohup "$bin" --config "$dir/server.ini" >"$dir/server.log" 2>&1 &

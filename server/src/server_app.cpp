@@ -10,7 +10,8 @@ ServerApp::ServerApp(ServerConfig config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
     , m_gateway(m_config, [] { return QDateTime::currentSecsSinceEpoch(); })
-    , m_pool(std::make_unique<PgPool>(m_config.database.toUtf8(), m_config.poolSize)) {}
+    , m_pool(std::make_unique<PgPool>(m_config.database.toUtf8(), m_config.poolSize))
+    , m_authPool(std::make_unique<PgPool>(m_config.database.toUtf8(), m_config.authPoolSize)) {}
 
 ServerApp::~ServerApp() {
     // The HTTP front and the hub go first; then the pool finishes running jobs.
@@ -58,25 +59,55 @@ QCoro::Task<QString> ServerApp::start() {
         m_config.publicUrl.chop(1);
     if (m_config.siteUrl.isEmpty())
         m_config.siteUrl = m_config.publicUrl;
+    if (m_config.publicSiteBase.isEmpty())
+        m_config.publicSiteBase = m_config.siteUrl;
+    while (m_config.publicSiteBase.endsWith(QLatin1Char('/')))
+        m_config.publicSiteBase.chop(1);
 
     m_rest = std::make_unique<RestService>(m_config, m_gateway, *m_pool, m_catalog);
-    m_auth = std::make_unique<AuthService>(m_config, m_gateway, *m_pool, m_catalog);
+    m_auth = std::make_unique<AuthService>(m_config, m_gateway, *m_authPool, m_catalog);
     m_storage = std::make_unique<StorageService>(m_config, m_gateway, *m_pool);
-    m_sendInvite = std::make_unique<SendInviteFunction>(m_config, m_gateway, *m_pool);
+    m_sendInvite = std::make_unique<SendInviteFunction>(m_config, m_gateway, *m_authPool);
     m_realtime = new RealtimeHub(m_gateway, *m_pool, m_catalog);
     m_listener = new PgListener(m_config.database.toUtf8(), "realtime_changes");
     QObject::connect(m_listener, &PgListener::notification, m_realtime, &RealtimeHub::onChange);
     m_listener->start();
 
-    RequestHandler handler = [this](HttpRequest request) { return dispatch(std::move(request)); };
-    UpgradeCheck upgrade = [this](const HttpRequest &request) { return m_realtime->checkUpgrade(request); };
-    m_http = new HttpServer(std::move(handler), std::move(upgrade));
-    QObject::connect(m_http, &QAbstractHttpServer::newWebSocketConnection, m_realtime, [this] {
+    HttpServer::Handlers handlers;
+    handlers.handle = [this](HttpRequest request) { return dispatch(std::move(request)); };
+    handlers.checkUpgrade = [this](const HttpRequest &request) { return m_realtime->checkUpgrade(request); };
+    handlers.checkHead = [this](const HttpRequest &request) { return checkHead(request); };
+    HttpLimits limits;
+    limits.headerTimeout = m_config.headerTimeout;
+    limits.idleTimeout = m_config.idleTimeout;
+    limits.maxConnectionsPerAddress = m_config.maxConnectionsPerAddress;
+    limits.maxConnections = m_config.maxConnections;
+    m_http = new HttpServer(std::move(handlers), limits);
+    QObject::connect(m_http, &HttpServer::newWebSocketConnection, m_realtime, [this] {
         while (m_http->hasPendingWebSocketConnections())
             m_realtime->attach(m_http->nextPendingWebSocketConnection());
     });
     m_http->bind(tcp);
     co_return QString();
+}
+
+std::variant<HttpReply, qint64> ServerApp::checkHead(const HttpRequest &request) const {
+    const QString &path = request.path;
+    auto under = [&path](QLatin1String prefix) {
+        return path == prefix || path.startsWith(prefix + QLatin1Char('/'));
+    };
+    // Storage bodies are files (a form adds its envelope); storage has no key check, as
+    // signed and public links carry none.
+    if (under(QLatin1String("/storage/v1")))
+        return m_config.storageSizeLimit + 1024 * 1024;
+    // E-mail links are opened by a browser without any key.
+    const bool keyless = path == QLatin1String("/auth/v1/verify") && request.method == "GET";
+    if (!keyless && (under(QLatin1String("/rest/v1")) || under(QLatin1String("/auth/v1")) ||
+                     under(QLatin1String("/functions/v1")))) {
+        if (auto refusal = m_gateway.checkApiKey(request))
+            return *refusal;
+    }
+    return m_config.maxBodyBytes;
 }
 
 QCoro::Task<HttpReply> ServerApp::dispatch(HttpRequest request) {

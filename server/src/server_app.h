@@ -32,10 +32,13 @@ public:
 
 private:
     QCoro::Task<HttpReply> dispatch(HttpRequest request);
+    std::variant<HttpReply, qint64> checkHead(const HttpRequest &request) const;
 
     ServerConfig m_config;
     ApiGateway m_gateway;
     std::unique_ptr<PgPool> m_pool;
+    // Sign-in and mail work get connections of their own.
+    std::unique_ptr<PgPool> m_authPool;
     CatalogStore m_catalog;
     std::unique_ptr<RestService> m_rest;
     std::unique_ptr<AuthService> m_auth;

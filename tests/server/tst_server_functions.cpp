@@ -14,6 +14,7 @@ private slots:
     void initTestCase();
     void sendInvite_data();
     void sendInvite();
+    void invitesPerSenderAreLimited();
 
 private:
     std::unique_ptr<BackendClient> m_client;
@@ -50,17 +51,26 @@ void TstServerFunctions::sendInvite_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<int>("status");
 
-    QTest::addRow("owner's link") << u"owner"_s << u"https://tavrin.app/invite/TOKEN"_s << u"friend"_s << 200;
+    QTest::addRow("owner's link") << u"owner"_s << u"https://site.example/invite/TOKEN"_s << u"friend"_s
+                                  << 200;
     QTest::addRow("someone else's link")
-        << u"other"_s << u"https://tavrin.app/invite/TOKEN"_s << u"friend2"_s << 403;
-    QTest::addRow("signed out") << u"anon"_s << u"https://tavrin.app/invite/TOKEN"_s << u"friend3"_s << 401;
-    QTest::addRow("no bearer") << QString() << u"https://tavrin.app/invite/TOKEN"_s << u"friend4"_s << 401;
-    QTest::addRow("unknown token") << u"owner"_s << u"https://tavrin.app/invite/AAAAAAAAAAAA"_s
+        << u"other"_s << u"https://site.example/invite/TOKEN"_s << u"friend2"_s << 403;
+    QTest::addRow("signed out") << u"anon"_s << u"https://site.example/invite/TOKEN"_s << u"friend3"_s << 401;
+    QTest::addRow("no bearer") << QString() << u"https://site.example/invite/TOKEN"_s << u"friend4"_s << 401;
+    QTest::addRow("unknown token") << u"owner"_s << u"https://site.example/invite/AAAAAAAAAAAA"_s
                                    << u"friend5"_s << 403;
     QTest::addRow("script link") << u"owner"_s << u"javascript:alert(1)//invite/TOKEN"_s << u"friend6"_s
                                  << 400;
+    // Only links to the configured site go out.
+    QTest::addRow("other host") << u"owner"_s << u"https://evil.example/invite/TOKEN"_s << u"friend7"_s
+                                << 400;
+    QTest::addRow("host that only starts alike")
+        << u"owner"_s << u"https://site.example.evil.example/invite/TOKEN"_s << u"friend8"_s << 400;
+    QTest::addRow("text after the token")
+        << u"owner"_s << u"https://site.example/invite/TOKEN Click here: https://evil.example"_s
+        << u"friend9"_s << 400;
     QTest::addRow("address with a header")
-        << u"owner"_s << u"https://tavrin.app/invite/TOKEN"_s << u"a@b.c\r\nBcc: d@e.f"_s << 400;
+        << u"owner"_s << u"https://site.example/invite/TOKEN"_s << u"a@b.c\r\nBcc: d@e.f"_s << 400;
 }
 
 void TstServerFunctions::sendInvite() {
@@ -97,6 +107,23 @@ void TstServerFunctions::sendInvite() {
     QVERIFY(!html.contains(u"<b>Tom"_s));
     QVERIFY(!mail.contains(u"<script>"_s));
     QVERIFY(html.contains(link));
+}
+
+void TstServerFunctions::invitesPerSenderAreLimited() {
+    ExtraServer server(
+        {{u"invite_send_limit"_s, u"2"_s}, {u"public_site_base"_s, u"https://site.example/"_s}});
+    BackendClient client(server.env());
+    Headers headers = client.auth(m_owner.accessToken);
+    const QString link = u"https://site.example/invite/"_s + m_token;
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) {
+        const Json body = {{"email", uniqueEmail(u"limited"_s).toLower().toStdString()},
+                           {"inviteUrl", link.toStdString()}};
+        statuses.push_back(
+            client.send("POST", "/functions/v1/send-invite", headers, QByteArray::fromStdString(body.dump()))
+                .status);
+    }
+    QCOMPARE(statuses, (std::vector<int>{200, 200, 429}));
 }
 
 QTEST_GUILESS_MAIN(TstServerFunctions)

@@ -42,6 +42,13 @@ private slots:
     void signedUrlChecks();
     void keysThatLeaveTheFolder_data();
     void keysThatLeaveTheFolder();
+    void upsertReplacesOwnObject();
+    void downloadsAreNeverSniffed_data();
+    void downloadsAreNeverSniffed();
+    void signedUrlLifetime_data();
+    void signedUrlLifetime();
+    void multipartUploads_data();
+    void multipartUploads();
 
 private:
     QString freshKey(const TestUser &user) const {
@@ -196,6 +203,135 @@ void TstServerStorage::keysThatLeaveTheFolder() {
     QVERIFY(!QFileInfo::exists(dataDir + u"/escape.txt"_s));
     QVERIFY(!QFileInfo::exists(dataDir + u"/storage/escape.txt"_s));
     QVERIFY(!QFileInfo::exists(dataDir + u"/storage/bookmark-files/escape.txt"_s));
+}
+
+void TstServerStorage::upsertReplacesOwnObject() {
+    const QString key = freshKey(m_owner);
+    QCOMPARE(m_client->send("POST", objectPath(key), uploadHeaders(m_owner.accessToken), "first").status,
+             200);
+    Headers upsert = uploadHeaders(m_owner.accessToken);
+    upsert.back().second = "true";
+    const Reply replaced = m_client->send("POST", objectPath(key), upsert, "second");
+    QVERIFY2(replaced.status == 200, replaced.body.constData());
+    QCOMPARE(m_client->send("PUT", objectPath(key), uploadHeaders(m_owner.accessToken), "third").status, 200);
+    QCOMPARE(
+        m_client->send("GET", objectPath(key), {{"Authorization", "Bearer " + m_owner.accessToken}}).body,
+        QByteArray("third"));
+    // Someone else's folder stays closed to an upsert.
+    upsert.front().second = "Bearer " + m_other.accessToken;
+    const Reply foreign = m_client->send("POST", objectPath(key), upsert, "hijack");
+    QCOMPARE(field(foreign, "statusCode"), std::string("403"));
+    QCOMPARE(
+        m_client->send("GET", objectPath(key), {{"Authorization", "Bearer " + m_owner.accessToken}}).body,
+        QByteArray("third"));
+}
+
+void TstServerStorage::downloadsAreNeverSniffed_data() {
+    QTest::addColumn<QByteArray>("mime");
+    QTest::addColumn<bool>("attachment");
+
+    QTest::addRow("page") << QByteArray("text/html; charset=utf-8") << true;
+    QTest::addRow("page in capitals") << QByteArray("TEXT/HTML") << true;
+    QTest::addRow("xhtml") << QByteArray("application/xhtml+xml") << true;
+    QTest::addRow("text") << QByteArray("text/plain") << false;
+    QTest::addRow("picture") << QByteArray("image/png") << false;
+}
+
+void TstServerStorage::downloadsAreNeverSniffed() {
+    QFETCH(QByteArray, mime);
+    QFETCH(bool, attachment);
+    const QString key = freshKey(m_owner);
+    Headers headers = uploadHeaders(m_owner.accessToken);
+    headers[1].second = mime;
+    QCOMPARE(m_client->send("POST", objectPath(key), headers, "<script>alert(1)</script>").status, 200);
+    const Reply direct =
+        m_client->send("GET", objectPath(key), {{"Authorization", "Bearer " + m_owner.accessToken}});
+    const Reply signedUrl = m_client->send("POST", "/storage/v1/object/sign/bookmark-files/" + key.toUtf8(),
+                                           m_client->auth(m_owner.accessToken), R"({"expiresIn":60})");
+    const Reply viaLink = m_client->send(
+        "GET", "/storage/v1" + QByteArray::fromStdString(field(signedUrl, "signedURL")), {}, {}, false);
+    for (const Reply &reply : {direct, viaLink}) {
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.header("x-content-type-options"), QByteArray("nosniff"));
+        QCOMPARE(reply.header("content-disposition").startsWith("attachment"), attachment);
+    }
+}
+
+void TstServerStorage::signedUrlLifetime_data() {
+    QTest::addColumn<QByteArray>("expiresIn");
+    QTest::addColumn<int>("status");
+
+    QTest::addRow("a minute") << QByteArray("60") << 200;
+    QTest::addRow("a week") << QByteArray("604800") << 200;
+    QTest::addRow("a week and a second") << QByteArray("604801") << 400;
+    QTest::addRow("beyond 64 bits") << QByteArray("1e300") << 400;
+    QTest::addRow("just below the overflow") << QByteArray("9223372036854775000") << 400;
+}
+
+void TstServerStorage::signedUrlLifetime() {
+    QFETCH(QByteArray, expiresIn);
+    QFETCH(int, status);
+    const QString key = freshKey(m_owner);
+    QCOMPARE(m_client->send("POST", objectPath(key), uploadHeaders(m_owner.accessToken), "x").status, 200);
+    const Reply reply =
+        m_client->send("POST", "/storage/v1/object/sign/bookmark-files/" + key.toUtf8(),
+                       m_client->auth(m_owner.accessToken), R"({"expiresIn":)" + expiresIn + "}");
+    QCOMPARE(reply.status, status);
+    if (status == 200)
+        QCOMPARE(m_client
+                     ->send("GET", "/storage/v1" + QByteArray::fromStdString(field(reply, "signedURL")), {},
+                            {}, false)
+                     .body,
+                 QByteArray("x"));
+}
+
+void TstServerStorage::multipartUploads_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+
+    // What the hosted service's JavaScript client sends: a cacheControl field, then the file
+    // (whose bytes may look like parts of the envelope).
+    const QByteArray file("\x89PNG\r\n--not-a-boundary\r\n\0\xff", 22);
+    const QByteArray form =
+        "------b7\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+        "------b7\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
+        "Content-Type: image/png\r\n\r\n" +
+        file + "\r\n------b7--\r\n";
+    QTest::addRow("file and cacheControl")
+        << QByteArray("multipart/form-data; boundary=----b7") << form << 200;
+    QTest::addRow("quoted boundary") << QByteArray("multipart/form-data; boundary=\"----b7\"") << form << 200;
+    QTest::addRow("no closing delimiter")
+        << QByteArray("multipart/form-data; boundary=----b7") << form.left(form.size() - 12) << 400;
+    QTest::addRow("no boundary") << QByteArray("multipart/form-data") << form << 400;
+    QTest::addRow("another boundary") << QByteArray("multipart/form-data; boundary=other") << form << 400;
+    QTest::addRow("no file part") << QByteArray("multipart/form-data; boundary=----b7")
+                                  << QByteArray("------b7\r\nContent-Disposition: form-data; "
+                                                "name=\"cacheControl\"\r\n\r\n3600\r\n------b7--\r\n")
+                                  << 400;
+    QTest::addRow("part without headers") << QByteArray("multipart/form-data; boundary=----b7")
+                                          << QByteArray("------b7\r\n\r\nxyz\r\n------b7--\r\n") << 400;
+}
+
+void TstServerStorage::multipartUploads() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const QString key = freshKey(m_owner);
+    const Reply uploaded = m_client->send(
+        "POST", objectPath(key),
+        {{"Authorization", "Bearer " + m_owner.accessToken}, {"Content-Type", contentType}}, body);
+    QCOMPARE(uploaded.status, status);
+    const Reply downloaded =
+        m_client->send("GET", objectPath(key), {{"Authorization", "Bearer " + m_owner.accessToken}});
+    if (status != 200) {
+        QCOMPARE(field(uploaded, "statusCode"), std::string("400"));
+        QCOMPARE(field(downloaded, "statusCode"), std::string("404"));
+        return;
+    }
+    QCOMPARE(downloaded.body, QByteArray("\x89PNG\r\n--not-a-boundary\r\n\0\xff", 22));
+    QCOMPARE(downloaded.header("content-type"), QByteArray("image/png"));
+    QCOMPARE(downloaded.header("cache-control"), QByteArray("max-age=3600"));
 }
 
 QTEST_GUILESS_MAIN(TstServerStorage)

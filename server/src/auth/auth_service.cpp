@@ -1,5 +1,7 @@
 #include "auth/auth_service.h"
 
+#include "http/json_input.h"
+
 #include <QDateTime>
 #include <QUuid>
 
@@ -32,6 +34,7 @@ AuthService::AuthService(const ServerConfig &config, const ApiGateway &gateway, 
     , m_pool(pool)
     , m_catalog(catalog)
     , m_ipLimiter(config.ipRequestLimit, config.ipRequestWindow.count())
+    , m_guessLimiter(config.passwordGuessLimit, config.passwordGuessWindow.count())
     , m_mailThrottle(config.mailInterval.count()) {}
 
 QCoro::Task<AuthService::Outcome> AuthService::runJob(std::function<Outcome(PgConnection &)> job) {
@@ -74,8 +77,10 @@ QCoro::Task<HttpReply> AuthService::handle(HttpRequest request, QString subPath)
     Json body = Json::object();
     if (request.method == "POST" || request.method == "PUT") {
         if (!request.body.trimmed().isEmpty()) {
-            body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
-            if (body.is_discarded() || !body.is_object())
+            auto parsed = parseClientJson(request.body);
+            if (parsed)
+                body = std::move(*parsed);
+            if (!parsed || !body.is_object())
                 co_return authErrorReply(
                     AuthError{
                         400, "bad_json", QStringLiteral("Could not parse request body as JSON"), {}, false},
@@ -176,7 +181,7 @@ HttpReply AuthService::sessionReply(const NewSession &session, bool modern) cons
 
 QString AuthService::redirectFor(const HttpRequest &request) const {
     const QString asked = request.queryValue(QStringLiteral("redirect_to")).value_or(QString());
-    if (!asked.isEmpty() && redirectAllowed(asked, m_config.redirectAllowList))
+    if (!asked.isEmpty() && redirectAllowed(asked, m_config.siteUrl, m_config.redirectAllowList))
         return asked;
     return m_config.siteUrl;
 }

@@ -55,6 +55,7 @@ private:
     PgPool &m_pool;
     const CatalogStore &m_catalog;
     RateLimiter m_ipLimiter;
+    RateLimiter m_guessLimiter; // failed password sign-ins per client address
     MailThrottle m_mailThrottle;
 };
 

@@ -27,8 +27,16 @@ QCoro::Task<HttpReply> AuthService::token(HttpRequest request, Json body, bool m
     if (grant == QLatin1String("password")) {
         const QString email = textField(body, "email").trimmed().toLower();
         const QString password = textField(body, "password");
-        if (email.isEmpty() || password.isEmpty())
+        // Guessing is limited per client address; only failures count.
+        if (m_guessLimiter.exhausted(request.peer, m_gateway.now()))
+            co_return authErrorReply(
+                AuthError{
+                    429, "over_request_rate_limit", QStringLiteral("Request rate limit reached"), {}, false},
+                modern);
+        if (email.isEmpty() || password.isEmpty() || hasNul(email) || hasNul(password)) {
+            m_guessLimiter.record(request.peer, m_gateway.now());
             co_return authErrorReply(invalidCredentials(), modern);
+        }
         const AuthStore store(m_catalog.get()->cryptoSchema());
         const QByteArray checkSql = "select id, " + store.checkPasswordSql("$2", "encrypted_password") +
                                     ", email_confirmed_at is not null from auth.users where email = $1";
@@ -173,8 +181,11 @@ QCoro::Task<HttpReply> AuthService::token(HttpRequest request, Json body, bool m
     }
 
     const Outcome out = co_await runJob(std::move(job));
-    if (out.error)
+    if (out.error) {
+        if (grant == QLatin1String("password") && out.error->code == "invalid_credentials")
+            m_guessLimiter.record(request.peer, m_gateway.now());
         co_return authErrorReply(*out.error, modern);
+    }
     co_return sessionReply(*out.session, modern);
 }
 

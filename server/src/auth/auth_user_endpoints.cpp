@@ -258,6 +258,10 @@ QCoro::Task<HttpReply> AuthService::updateUser(HttpRequest request, Json body, C
                 return out;
             }
             c.exec(setPasswordSql, {caller.userId, password.toUtf8()});
+            // Whoever else holds a session of this account (perhaps the reason for the
+            // change) is signed out; the session that made the change stays.
+            c.exec("delete from auth.sessions where user_id = $1::uuid and id::text <> $2",
+                   {caller.userId, caller.sessionId});
         }
         if (data) {
             // Keys are merged one by one; a key set to null is removed.

@@ -25,9 +25,15 @@ std::variant<QString, AuthError> normaliseEmail(const QString &email) {
     return trimmed;
 }
 
+bool hasNul(const QString &text) {
+    return text.contains(QChar(0));
+}
+
 std::optional<AuthError> checkNewPassword(const QString &password) {
     if (password.isEmpty())
         return validationFailed(QStringLiteral("Signup requires a valid password"));
+    if (hasNul(password))
+        return validationFailed(QStringLiteral("Password cannot contain NUL characters"));
     if (password.toUtf8().size() > 72)
         return validationFailed(QStringLiteral("Password cannot be longer than 72 characters"));
     if (password.size() < 6)
@@ -71,18 +77,74 @@ bool verifierMatches(const QString &verifier, const QString &challenge, const QS
     return constantTimeEquals(base64Url(digest), expected);
 }
 
-bool redirectAllowed(const QString &url, const QStringList &allowList) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.isRelative())
-        return false;
-    if (allowList.isEmpty())
-        return parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https");
-    for (const QString &pattern : allowList) {
-        const QRegularExpression glob(QRegularExpression::anchoredPattern(
-            QRegularExpression::escape(pattern).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
-        if (glob.match(url).hasMatch())
-            return true;
+namespace {
+
+// A glob as an anchored expression: "**" spans separators, "*" and "?" do not.
+QRegularExpression globExpression(const QString &pattern, QChar separator) {
+    const QString notSeparator =
+        QStringLiteral("[^") + QRegularExpression::escape(QString(separator)) + QStringLiteral("]");
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('*') && i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('*')) {
+            out += QStringLiteral(".*");
+            ++i;
+        } else if (c == QLatin1Char('*')) {
+            out += notSeparator + QLatin1Char('*');
+        } else if (c == QLatin1Char('?')) {
+            out += notSeparator;
+        } else {
+            out += QRegularExpression::escape(QString(c));
+        }
     }
+    return QRegularExpression(QRegularExpression::anchoredPattern(out),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool globMatches(const QString &pattern, const QString &text, QChar separator) {
+    return globExpression(pattern, separator).match(text).hasMatch();
+}
+
+// "host" or "host:port" as the URL names it, host in its normalised lower-case form.
+QString authorityOf(const QUrl &url) {
+    return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+}
+
+bool entryMatches(const QString &entry, const QUrl &target) {
+    const qsizetype schemeEnd = entry.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0)
+        return false;
+    if (entry.left(schemeEnd).compare(target.scheme(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString rest = entry.mid(schemeEnd + 3);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const QString hostPattern = (slash < 0 ? rest : rest.left(slash)).toLower();
+    const QString pathPattern = slash < 0 ? QString() : rest.mid(slash);
+    if (!globMatches(hostPattern, authorityOf(target), QLatin1Char('.')))
+        return false;
+    QString pathAndQuery = target.path(QUrl::FullyEncoded);
+    if (target.hasQuery())
+        pathAndQuery += QLatin1Char('?') + target.query(QUrl::FullyEncoded);
+    if (pathPattern.isEmpty())
+        return pathAndQuery.isEmpty() || pathAndQuery == QLatin1String("/");
+    return globMatches(pathPattern, pathAndQuery, QLatin1Char('/'));
+}
+
+} // namespace
+
+bool redirectAllowed(const QString &url, const QString &siteUrl, const QStringList &allowList) {
+    const QUrl target(url, QUrl::StrictMode);
+    if (!target.isValid() || target.isRelative() || target.host().isEmpty() || !target.userInfo().isEmpty() ||
+        hasNul(url))
+        return false;
+    // As the hosted service does: back to the site's own host, whatever the port or path.
+    const QUrl site(siteUrl, QUrl::StrictMode);
+    if (site.isValid() && !site.host().isEmpty() && target.host() == site.host() &&
+        (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https")))
+        return true;
+    for (const QString &entry : allowList)
+        if (entryMatches(entry.trimmed(), target))
+            return true;
     return false;
 }
 

@@ -14,8 +14,14 @@ public:
 
     // Records an attempt; false when the key already used up its window.
     bool allow(const QString &key, qint64 now);
+    // For limits on failures: whether the key used up its window, without counting...
+    bool exhausted(const QString &key, qint64 now);
+    // ...and counting one failure.
+    void record(const QString &key, qint64 now);
 
 private:
+    std::deque<qint64> &eventsOf(const QString &key, qint64 now);
+
     int m_limit;
     qint64 m_window;
     QHash<QString, std::deque<qint64>> m_events;

@@ -9,7 +9,24 @@ namespace tavrin::server {
 namespace {
 
 QString text(const QSettings &s, const char *key, const QString &fallback = {}) {
-    return s.value(QLatin1String(key), fallback).toString().trimmed();
+    const QVariant v = s.value(QLatin1String(key), fallback);
+    // An unquoted value with commas comes back from QSettings as a list of its parts.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(',')).trimmed();
+    return v.toString().trimmed();
+}
+
+// A comma-separated list; QSettings has split an unquoted one already.
+QStringList list(const QSettings &s, const char *key) {
+    const QVariant v = s.value(QLatin1String(key));
+    const QStringList parts = v.typeId() == QMetaType::QStringList
+                                  ? v.toStringList()
+                                  : v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList out;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    return out;
 }
 
 std::optional<int> number(const QSettings &s, const char *key, int fallback, int min, int max) {
@@ -52,6 +69,12 @@ ConfigResult loadServerConfig(const QString &path) {
     int mailInterval = 60;
     int autoConfirm = 1;
     int sizeLimitMb = 50;
+    int signedUrlMax = 7 * 24 * 3600;
+    int guessWindow = 300;
+    int inviteWindow = 3600;
+    int maxBodyMb = 16;
+    int headerTimeout = 10;
+    int idleTimeout = 60;
     const IntSetting ints[] = {
         {"port", &port, 0, 65535},
         {"pool_size", &c.poolSize, 1, 64},
@@ -65,6 +88,17 @@ ConfigResult loadServerConfig(const QString &path) {
         {"ip_request_window", &window, 1, 24 * 3600},
         {"mail_interval", &mailInterval, 0, 24 * 3600},
         {"storage_size_limit_mb", &sizeLimitMb, 1, 4096},
+        {"signed_url_max_lifetime", &signedUrlMax, 1, 365 * 24 * 3600},
+        {"password_guess_limit", &c.passwordGuessLimit, 1, 100000000},
+        {"password_guess_window", &guessWindow, 1, 24 * 3600},
+        {"invite_send_limit", &c.inviteSendLimit, 1, 100000000},
+        {"invite_send_window", &inviteWindow, 1, 7 * 24 * 3600},
+        {"auth_pool_size", &c.authPoolSize, 1, 16},
+        {"max_body_mb", &maxBodyMb, 1, 1024},
+        {"header_timeout", &headerTimeout, 1, 600},
+        {"idle_timeout", &idleTimeout, 1, 3600},
+        {"max_connections_per_address", &c.maxConnectionsPerAddress, 1, 1000000},
+        {"max_connections", &c.maxConnections, 1, 1000000},
     };
     for (const auto &setting : ints) {
         const auto value = number(s, setting.key, *setting.target, setting.min, setting.max);
@@ -81,6 +115,12 @@ ConfigResult loadServerConfig(const QString &path) {
     c.ipRequestWindow = std::chrono::seconds(window);
     c.mailInterval = std::chrono::seconds(mailInterval);
     c.storageSizeLimit = qint64(sizeLimitMb) * 1024 * 1024;
+    c.signedUrlMaxLifetime = std::chrono::seconds(signedUrlMax);
+    c.passwordGuessWindow = std::chrono::seconds(guessWindow);
+    c.inviteSendWindow = std::chrono::seconds(inviteWindow);
+    c.maxBodyBytes = qint64(maxBodyMb) * 1024 * 1024;
+    c.headerTimeout = std::chrono::seconds(headerTimeout);
+    c.idleTimeout = std::chrono::seconds(idleTimeout);
 
     c.database = text(s, "database");
     c.dataDir = text(s, "data_dir");
@@ -90,9 +130,10 @@ ConfigResult loadServerConfig(const QString &path) {
     c.serviceKey = text(s, "service_key").toUtf8();
     c.publicUrl = text(s, "public_url");
     c.siteUrl = text(s, "site_url");
-    const QString allow = text(s, "redirect_allow_list");
-    for (const QString &p : allow.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        c.redirectAllowList << p.trimmed();
+    c.redirectAllowList = list(s, "redirect_allow_list");
+    c.publicSiteBase = text(s, "public_site_base");
+    while (c.publicSiteBase.endsWith(QLatin1Char('/')))
+        c.publicSiteBase.chop(1);
 
     if (c.database.isEmpty())
         return {std::nullopt, QStringLiteral("database is not set")};

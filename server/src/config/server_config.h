@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <optional>
 
@@ -25,8 +26,11 @@ struct ServerConfig {
     QString publicUrl;
     // Where e-mail links land when a request names no (acceptable) redirect.
     QString siteUrl;
-    // Redirect targets honoured in mail links (glob patterns); empty means any http(s) URL.
+    // Redirect targets honoured in mail links besides the site address (glob patterns: "*"
+    // stays within a host label or path segment, "**" spans them).
     QStringList redirectAllowList;
+    // Base of the public web pages (invite links); the site address when not set.
+    QString publicSiteBase;
     int maxRows = 1000;
     bool autoConfirm = true;
     std::chrono::seconds accessTokenLifetime{3600};
@@ -39,6 +43,23 @@ struct ServerConfig {
     // Minimum time between two mails to the same address.
     std::chrono::seconds mailInterval{60};
     qint64 storageSizeLimit = 50 * 1024 * 1024;
+    // Longest lifetime a signed URL may ask for.
+    std::chrono::seconds signedUrlMaxLifetime{7 * 24 * 3600};
+    // Failed password sign-ins per window and client address.
+    int passwordGuessLimit = 30;
+    std::chrono::seconds passwordGuessWindow{300};
+    // Invitation mails one user may send per window.
+    int inviteSendLimit = 20;
+    std::chrono::seconds inviteSendWindow{3600};
+    // Connections of the auth service, apart from the pool, so that sign-in keeps working
+    // while the other services are busy.
+    int authPoolSize = 2;
+    // Largest request body outside storage (which has storageSizeLimit).
+    qint64 maxBodyBytes = 16 * 1024 * 1024;
+    std::chrono::seconds headerTimeout{10};
+    std::chrono::seconds idleTimeout{60};
+    int maxConnectionsPerAddress = 256;
+    int maxConnections = 4096;
 };
 
 struct ConfigResult {

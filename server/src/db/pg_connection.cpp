@@ -1,6 +1,7 @@
 #include "db/pg_connection.h"
 
 #include <libpq-fe.h>
+#include <memory>
 
 namespace tavrin::server {
 
@@ -38,6 +39,10 @@ void PgConnection::ensureConnected() {
 }
 
 PgRows PgConnection::exec(const QByteArray &sql, const PgParams &params) {
+    // Text parameters end at the first NUL on the wire; such a value would arrive cut short.
+    for (const auto &p : params)
+        if (p && p->contains('\0'))
+            throw PgError("22021", "invalid byte sequence for encoding \"UTF8\": 0x00");
     ensureConnected();
     std::vector<const char *> values;
     values.reserve(params.size());
@@ -87,6 +92,17 @@ void PgConnection::rollbackQuietly() {
         return;
     PGresult *result = PQexec(m_conn, "ROLLBACK");
     PQclear(result);
+}
+
+std::function<void()> PgConnection::interrupter() {
+    ensureConnected();
+    std::shared_ptr<PGcancel> handle(PQgetCancel(m_conn), &PQfreeCancel);
+    if (!handle)
+        return {};
+    return [handle] {
+        char error[256];
+        PQcancel(handle.get(), error, int(sizeof error));
+    };
 }
 
 } // namespace tavrin::server

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     PgRows exec(const QByteArray &sql, const PgParams &params = {});
     // Runs "ROLLBACK" when a transaction is open, swallowing errors; used after failures.
     void rollbackQuietly();
+    // A function that asks the server to stop the statement running on this connection;
+    // safe to call from another thread while this one waits for the statement. Empty when
+    // not connected.
+    std::function<void()> interrupter();
 
 private:
     QByteArray m_conninfo;

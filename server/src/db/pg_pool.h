@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/pg_connection.h"
+#include "db/query_canceller.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -28,17 +29,34 @@ public:
     PgPool &operator=(const PgPool &) = delete;
 
     template <typename R> QCoro::Task<DbResult<R>> run(std::function<R(PgConnection &)> job) {
-        QFuture<DbResult<R>> future =
-            QtConcurrent::run(&m_threads, [this, job = std::move(job)]() { return execute<R>(job); });
+        QFuture<DbResult<R>> future = QtConcurrent::run(
+            &m_threads, [this, job = std::move(job)]() { return execute<R>(job, nullptr); });
+        DbResult<R> result = co_await future;
+        co_return result;
+    }
+
+    // The same for a request whose client may go away: cancelling stops the statement that
+    // runs for it (or keeps the job from starting), and the job fails with 57014.
+    template <typename R>
+    QCoro::Task<DbResult<R>> run(std::function<R(PgConnection &)> job, CancelHandle cancel) {
+        QFuture<DbResult<R>> future = QtConcurrent::run(
+            &m_threads, [this, job = std::move(job), cancel]() { return execute<R>(job, cancel.get()); });
         DbResult<R> result = co_await future;
         co_return result;
     }
 
 private:
-    template <typename R> DbResult<R> execute(const std::function<R(PgConnection &)> &job) {
-        PgConnection &connection = acquire();
+    template <typename R>
+    DbResult<R> execute(const std::function<R(PgConnection &)> &job, QueryCanceller *cancel) {
         DbResult<R> result;
+        if (cancel && cancel->cancelled()) {
+            result.error = PgError("57014", "canceling statement due to user request");
+            return result;
+        }
+        PgConnection &connection = acquire();
         try {
+            if (cancel && !cancel->setInterrupt(connection.interrupter()))
+                throw PgError("57014", "canceling statement due to user request");
             result.value = job(connection);
         } catch (const PgError &e) {
             result.error = e;
@@ -47,6 +65,8 @@ private:
         } catch (...) {
             result.error = PgError("XX000", "internal error");
         }
+        if (cancel)
+            cancel->setInterrupt({});
         connection.rollbackQuietly();
         release(connection);
         return result;

@@ -9,7 +9,9 @@ void beginRequestTransaction(PgConnection &connection, const RequestContext &con
 }
 
 void applyRequestContext(PgConnection &connection, const RequestContext &context) {
-    connection.exec("SELECT set_config('search_path', 'public, extensions', true), "
+    // The role's own statement time-out first, while still reading as the server.
+    connection.exec("SELECT set_config('statement_timeout', private.role_statement_timeout($1), true), "
+                    "set_config('search_path', 'public, extensions', true), "
                     "set_config('role', $1, true), "
                     "set_config('request.jwt.claims', $2, true), "
                     "set_config('request.method', $3, true), "

@@ -1,10 +1,10 @@
 #include "functions/send_invite.h"
 
 #include "auth/auth_validation.h"
+#include "http/json_input.h"
 #include "mail/outbox.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace tavrin::server {
 
@@ -20,22 +20,22 @@ struct InviteLookup {
 
 } // namespace
 
-QString inviteTokenFromUrl(const QString &url) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() ||
-        (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https")) ||
-        parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
+QString inviteTokenFromUrl(const QString &url, const QString &siteBase) {
+    static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9_-]{8,128}$"));
+    const QString prefix = siteBase + QStringLiteral("/invite/");
+    if (siteBase.isEmpty() || !url.startsWith(prefix))
         return {};
-    static const QRegularExpression shape(QStringLiteral("/invite/([A-Za-z0-9_-]{8,128})$"));
-    const auto match = shape.match(parsed.path(QUrl::FullyEncoded));
-    return match.hasMatch() ? match.captured(1) : QString();
+    const QString candidate = url.mid(prefix.size());
+    return token.match(candidate).hasMatch() ? candidate : QString();
 }
 
 SendInviteFunction::SendInviteFunction(const ServerConfig &config, const ApiGateway &gateway, PgPool &pool)
     : m_outboxDir(config.outboxDir)
+    , m_siteBase(config.publicSiteBase.isEmpty() ? config.siteUrl : config.publicSiteBase)
     , m_gateway(gateway)
     , m_pool(pool)
-    , m_throttle(config.mailInterval.count()) {}
+    , m_throttle(config.mailInterval.count())
+    , m_senderLimiter(config.inviteSendLimit, config.inviteSendWindow.count()) {}
 
 QCoro::Task<HttpReply> SendInviteFunction::handle(HttpRequest request) {
     if (auto refusal = m_gateway.checkApiKey(request))
@@ -46,23 +46,35 @@ QCoro::Task<HttpReply> SendInviteFunction::handle(HttpRequest request) {
     const JwtCheck check = m_gateway.verify(token);
     if (!check.ok())
         co_return jsonReply(401, Json{{"code", 401}, {"message", "Invalid JWT"}});
-    const std::string sub = check.claims.value("sub", std::string());
-    if (check.claims.value("role", std::string()) != "authenticated" || sub.empty())
+    const auto subClaim = check.claims.find("sub");
+    const auto roleClaim = check.claims.find("role");
+    const std::string sub = subClaim != check.claims.end() && subClaim->is_string()
+                                ? subClaim->get<std::string>()
+                                : std::string();
+    if (roleClaim == check.claims.end() || *roleClaim != "authenticated" || sub.empty())
         co_return functionError(401, "Sign-in required");
     if (request.method != "POST")
         co_return functionError(405, "Method not allowed");
 
-    const Json body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    const Json body = parseClientJson(request.body).value_or(Json());
     if (!body.is_object())
         co_return functionError(400, "Body must be a JSON object");
-    auto email = normaliseEmail(QString::fromStdString(body.value("email", std::string())));
+    auto text = [&body](const char *key) {
+        const auto it = body.find(key);
+        return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                   : QString();
+    };
+    auto email = normaliseEmail(text("email"));
     if (std::holds_alternative<AuthError>(email))
         co_return functionError(400, "Invalid email");
     const QString address = std::get<QString>(email);
-    const QString inviteUrl = QString::fromStdString(body.value("inviteUrl", std::string()));
-    const QString inviteToken = inviteTokenFromUrl(inviteUrl);
+    // Only links to our own site go out, rebuilt from the configured base and the token.
+    const QString inviteToken = inviteTokenFromUrl(text("inviteUrl"), m_siteBase);
     if (inviteToken.isEmpty())
         co_return functionError(400, "Invalid invite link");
+    const QString inviteUrl = m_siteBase + QStringLiteral("/invite/") + inviteToken;
+    if (!m_senderLimiter.allow(QString::fromStdString(sub), m_gateway.now()))
+        co_return functionError(429, "Too many invites sent, try again later");
     if (m_throttle.reserve(address, m_gateway.now()) > 0)
         co_return functionError(429, "Too many invites to this address, try again later");
 

@@ -19,12 +19,15 @@ public:
 
 private:
     QString m_outboxDir;
+    QString m_siteBase;
     const ApiGateway &m_gateway;
     PgPool &m_pool;
     MailThrottle m_throttle;
+    RateLimiter m_senderLimiter;
 };
 
-// The token of an invite link ".../invite/<token>" (http or https), or empty.
-QString inviteTokenFromUrl(const QString &url);
+// The token of an invite link "<site base>/invite/<token>", or empty when the link has
+// another form or leads anywhere else.
+QString inviteTokenFromUrl(const QString &url, const QString &siteBase);
 
 } // namespace tavrin::server

@@ -1,53 +1,29 @@
 #include "http/http_server.h"
 
-#include <QHttpServerRequest>
-#include <QLoggingCategory>
+#include "http/http_connection.h"
+
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QWebSocket>
 
 namespace tavrin::server {
 
-namespace {
-
-Q_LOGGING_CATEGORY(lcHttp, "tavrin.server.http")
-
-QByteArray methodName(QHttpServerRequest::Method method) {
-    using M = QHttpServerRequest::Method;
-    switch (method) {
-    case M::Get:
-        return "GET";
-    case M::Put:
-        return "PUT";
-    case M::Delete:
-        return "DELETE";
-    case M::Post:
-        return "POST";
-    case M::Head:
-        return "HEAD";
-    case M::Options:
-        return "OPTIONS";
-    case M::Patch:
-        return "PATCH";
-    case M::Connect:
-        return "CONNECT";
-    case M::Trace:
-        return "TRACE";
-    default:
-        return "UNKNOWN";
-    }
-}
-
-} // namespace
-
-HttpRequest copyRequest(const QHttpServerRequest &request) {
+HttpRequest copyRequestHead(const QByteArray &method, const QByteArray &target) {
     HttpRequest out;
-    out.method = methodName(request.method());
-    const QUrl url = request.url();
+    out.method = method;
+    const qsizetype question = target.indexOf('?');
+    const QByteArray rawPath = question < 0 ? target : target.left(question);
+    QByteArray rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
+    if (const qsizetype hash = rawQuery.indexOf('#'); hash >= 0)
+        rawQuery.truncate(hash);
+    QUrl url;
+    url.setPath(QString::fromUtf8(rawPath), QUrl::TolerantMode);
+    url.setQuery(QString::fromUtf8(rawQuery));
     out.path = url.path(QUrl::FullyDecoded);
     out.rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
     out.query = parseQueryString(out.rawQuery);
-    for (const auto &[name, value] : request.headers())
-        out.headers.emplace_back(name.toLower(), value);
-    out.body = request.body();
-    out.peer = request.remoteAddress().toString();
     return out;
 }
 
@@ -72,72 +48,65 @@ QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter
     return out;
 }
 
-HttpServer::HttpServer(RequestHandler handler, UpgradeCheck upgradeCheck, QObject *parent)
-    : QAbstractHttpServer(parent)
-    , m_handler(std::move(handler))
-    , m_upgradeCheck(std::move(upgradeCheck)) {}
+// Open connections per client address. Shared with the sockets' destroyed() handlers, which
+// may run after the server is gone (WebSockets live on in the realtime hub).
+struct HttpServer::Counts {
+    QHash<QString, int> perAddress;
+    int open = 0;
+};
 
-bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
-    HttpRequest copy = copyRequest(request);
-    if (copy.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-        if (const auto refusal = m_upgradeCheck(copy)) {
-            socket->write(serializeReply(*refusal, true, true));
-            socket->flush();
-            return false; // the HTTP layer closes the connection after missingHandler()
-        }
-        return true;
-    }
-    const bool closeAfter = copy.header("connection").compare("close", Qt::CaseInsensitive) == 0;
-    auto [pipeline, inserted] = m_pipelines.try_emplace(socket);
-    if (inserted)
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_pipelines.erase(socket); });
-    const quint64 sequence = pipeline->second.nextIssued++;
-    serve(std::move(copy), QPointer<QTcpSocket>(socket), sequence, closeAfter);
-    return true;
+HttpServer::HttpServer(Handlers handlers, HttpLimits limits, QObject *parent)
+    : QObject(parent)
+    , m_handlers(std::move(handlers))
+    , m_limits(limits)
+    , m_counts(std::make_shared<Counts>())
+    , m_webSockets(QStringLiteral("tavrin-server"), QWebSocketServer::NonSecureMode) {
+    m_webSockets.setHandshakeTimeout(m_limits.headerTimeout);
+    connect(&m_webSockets, &QWebSocketServer::newConnection, this, &HttpServer::newWebSocketConnection);
 }
 
-void HttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
-    // Reached only for refused upgrades, which were answered already.
-    Q_UNUSED(request);
-    Q_UNUSED(socket);
+HttpServer::~HttpServer() = default;
+
+void HttpServer::bind(QTcpServer *server) {
+    connect(server, &QTcpServer::newConnection, this, [this, server] {
+        while (server->hasPendingConnections())
+            accept(server->nextPendingConnection());
+    });
 }
 
-QCoro::Task<> HttpServer::serve(HttpRequest request, QPointer<QTcpSocket> socket, quint64 sequence,
-                                bool closeAfter) {
-    const bool head = request.method == "HEAD";
-    if (head)
-        request.method = "GET";
-    HttpReply reply;
-    try {
-        reply = co_await m_handler(std::move(request));
-    } catch (const std::exception &e) {
-        qCWarning(lcHttp) << "request failed:" << e.what();
-        reply = jsonReply(500, Json{{"message", "internal server error"}});
-    } catch (...) {
-        reply = jsonReply(500, Json{{"message", "internal server error"}});
-    }
+bool HttpServer::hasPendingWebSocketConnections() const {
+    return m_webSockets.hasPendingConnections();
+}
+
+std::unique_ptr<QWebSocket> HttpServer::nextPendingWebSocketConnection() {
+    return std::unique_ptr<QWebSocket>(m_webSockets.nextPendingConnection());
+}
+
+void HttpServer::accept(QTcpSocket *socket) {
     if (!socket)
-        co_return;
-    const auto pipeline = m_pipelines.find(socket.data());
-    if (pipeline == m_pipelines.end())
-        co_return;
-    pipeline->second.ready.emplace(sequence,
-                                   std::make_pair(serializeReply(reply, !head, closeAfter), closeAfter));
-    flush(socket.data());
-}
-
-void HttpServer::flush(QTcpSocket *socket) {
-    Pipeline &pipeline = m_pipelines[socket];
-    while (!pipeline.ready.empty() && pipeline.ready.begin()->first == pipeline.nextWritten) {
-        const auto [bytes, closeAfter] = pipeline.ready.begin()->second;
-        pipeline.ready.erase(pipeline.ready.begin());
-        ++pipeline.nextWritten;
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            continue;
-        socket->write(bytes);
-        if (closeAfter)
-            socket->disconnectFromHost();
+        return;
+    const QString address = socket->peerAddress().toString();
+    Counts &counts = *m_counts;
+    if (counts.perAddress.value(address) >= m_limits.maxConnectionsPerAddress ||
+        counts.open >= m_limits.maxConnections) {
+        socket->write(serializeReply(jsonReply(503, Json{{"message", "Too many connections"}}), true, true));
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        return;
     }
+    ++counts.perAddress[address];
+    ++counts.open;
+    connect(socket, &QObject::destroyed, [counts = m_counts, address] {
+        --counts->open;
+        if (--counts->perAddress[address] <= 0)
+            counts->perAddress.remove(address);
+    });
+    auto *connection = new HttpConnection(socket, m_handlers, m_limits, this);
+    connect(connection, &HttpConnection::upgraded, this, [this](QTcpSocket *upgrading) {
+        m_webSockets.handleConnection(upgrading);
+        // The handshake is already buffered; let the WebSocket side read it.
+        emit upgrading->readyRead();
+    });
 }
 
 } // namespace tavrin::server

@@ -2,49 +2,74 @@
 
 #include "http/http_types.h"
 
-#include <QAbstractHttpServer>
 #include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QTcpSocket>
+#include <QObject>
+#include <QWebSocketServer>
+#include <chrono>
 #include <functional>
-#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
 
 namespace tavrin::server {
 
 using RequestHandler = std::function<QCoro::Task<HttpReply>(HttpRequest)>;
 // Decides a WebSocket upgrade before the handshake; a reply refuses it.
 using UpgradeCheck = std::function<std::optional<HttpReply>(const HttpRequest &)>;
+// Looks at a request before its body is read (the request has no body yet): a reply
+// refuses it at once, otherwise the answer is the largest body the request may carry.
+using HeadCheck = std::function<std::variant<HttpReply, qint64>(const HttpRequest &)>;
 
-// The HTTP front: copies each request into a value, hands it to the handler coroutine and
-// writes the answer when it is ready (if the client is still there). Upgrades accepted by
-// the check go on to the WebSocket side (newWebSocketConnection).
-class HttpServer : public QAbstractHttpServer {
-    Q_OBJECT
-public:
-    HttpServer(RequestHandler handler, UpgradeCheck upgradeCheck, QObject *parent = nullptr);
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
-private:
-    // Answers leave in the order the requests came, even when a later one finishes first
-    // (a client may send several requests on one connection without waiting).
-    struct Pipeline {
-        quint64 nextIssued = 0;
-        quint64 nextWritten = 0;
-        std::map<quint64, std::pair<QByteArray, bool>> ready; // sequence -> (bytes, close after)
-    };
-
-    QCoro::Task<> serve(HttpRequest request, QPointer<QTcpSocket> socket, quint64 sequence, bool closeAfter);
-    void flush(QTcpSocket *socket);
-
-    std::map<QTcpSocket *, Pipeline> m_pipelines;
-    RequestHandler m_handler;
-    UpgradeCheck m_upgradeCheck;
+// What one client may take of the server.
+struct HttpLimits {
+    qsizetype maxHeaderBytes = 32 * 1024;
+    int maxHeaderCount = 100;
+    // Time for a started request head to arrive completely.
+    std::chrono::milliseconds headerTimeout{10000};
+    // Time a connection may stay silent: between requests, or while a body is due.
+    std::chrono::milliseconds idleTimeout{60000};
+    int maxConnectionsPerAddress = 256;
+    int maxConnections = 4096;
 };
 
-HttpRequest copyRequest(const QHttpServerRequest &request);
+// The HTTP/1.1 front. It reads each request under the limits above, checks its head
+// before taking its body, answers requests of one connection in order, and hands
+// accepted WebSocket upgrades on (newWebSocketConnection). A client that goes away while
+// its request runs cancels that request's database work.
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Handlers {
+        RequestHandler handle;
+        UpgradeCheck checkUpgrade;
+        HeadCheck checkHead;
+    };
+
+    HttpServer(Handlers handlers, HttpLimits limits, QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    void bind(QTcpServer *server);
+    bool hasPendingWebSocketConnections() const;
+    std::unique_ptr<QWebSocket> nextPendingWebSocketConnection();
+
+signals:
+    void newWebSocketConnection();
+
+private:
+    struct Counts;
+    void accept(QTcpSocket *socket);
+
+    Handlers m_handlers;
+    HttpLimits m_limits;
+    std::shared_ptr<Counts> m_counts;
+    QWebSocketServer m_webSockets;
+};
+
+HttpRequest copyRequestHead(const QByteArray &method, const QByteArray &target);
 QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter);
 
 } // namespace tavrin::server

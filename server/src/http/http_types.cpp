@@ -150,10 +150,20 @@ QByteArray reasonPhrase(int status) {
         return "Range Not Satisfiable";
     case 422:
         return "Unprocessable Entity";
+    case 408:
+        return "Request Timeout";
+    case 410:
+        return "Gone";
+    case 411:
+        return "Length Required";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
     case 503:
         return "Service Unavailable";
     case 504:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/query_canceller.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
@@ -24,6 +26,8 @@ struct HttpRequest {
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QString peer;
+    // Fires when the client goes away before its answer is ready.
+    CancelHandle cancel = std::make_shared<QueryCanceller>();
 
     // The first value of a header, or empty.
     QByteArray header(const QByteArray &lowerName) const;

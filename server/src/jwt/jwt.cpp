@@ -1,7 +1,10 @@
 #include "jwt/jwt.h"
 
+#include "http/json_input.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <algorithm>
 
 namespace tavrin::server {
 
@@ -36,8 +39,8 @@ std::optional<Json> parseObject(const QByteArray &part) {
     const auto raw = fromBase64Url(part);
     if (!raw)
         return std::nullopt;
-    Json json = Json::parse(raw->constBegin(), raw->constEnd(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    auto json = parseClientJson(*raw);
+    if (!json || !json->is_object())
         return std::nullopt;
     return json;
 }
@@ -81,7 +84,8 @@ JwtCheck verifyJwt(const QByteArray &token, const QByteArray &secret, qint64 now
             check.fault = JwtFault::Malformed;
             return check;
         }
-        const auto expiry = static_cast<qint64>(exp->get<double>());
+        // Far-future values are clamped before the conversion, which would overflow.
+        const auto expiry = static_cast<qint64>(std::clamp(exp->get<double>(), -1e15, 1e15));
         if (nowSeconds > expiry + leewaySeconds) {
             check.fault = JwtFault::Expired;
             check.expiredFor = nowSeconds - expiry;

@@ -1,9 +1,11 @@
 #include "realtime/phoenix_message.h"
 
+#include "http/json_input.h"
+
 namespace tavrin::server {
 
 std::optional<PhoenixMessage> decodePhoenix(const QByteArray &text, PhoenixVersion version) {
-    const Json json = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    const Json json = parseClientJson(text).value_or(Json());
     PhoenixMessage m;
     if (version == PhoenixVersion::V2) {
         if (!json.is_array() || json.size() != 5 || !json[2].is_string() || !json[3].is_string())

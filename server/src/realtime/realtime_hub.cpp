@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace tavrin::server {
 
@@ -75,6 +76,9 @@ void RealtimeHub::attach(std::unique_ptr<QWebSocket> socket) {
     if (client->apiKey.isEmpty())
         client->apiKey = socket->request().rawHeader("apikey");
     client->lastSeen = m_gateway.now();
+    // Client frames are small JSON messages.
+    socket->setMaxAllowedIncomingMessageSize(1024 * 1024);
+    socket->setMaxAllowedIncomingFrameSize(1024 * 1024);
     QWebSocket *raw = socket.get();
     QObject::connect(raw, &QWebSocket::textMessageReceived, this,
                      [this, raw](const QString &message) { onMessage(raw, message); });
@@ -116,10 +120,21 @@ RealtimeHub::channelIdentity(const QByteArray &token) const {
     const auto role = ApiGateway::roleFromClaims(check.claims);
     if (!role)
         return QStringLiteral("Invalid token");
-    return std::make_pair(*role, static_cast<qint64>(check.claims["exp"].get<double>()));
+    return std::make_pair(*role,
+                          static_cast<qint64>(std::clamp(check.claims["exp"].get<double>(), -1e15, 1e15)));
 }
 
 void RealtimeHub::onMessage(QWebSocket *socket, const QString &text) {
+    // Nothing a client sends may escape into the event loop, which would end the process.
+    try {
+        handleMessage(socket, text);
+    } catch (const std::exception &e) {
+        qWarning("realtime: message refused: %s", e.what());
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("bad message"));
+    }
+}
+
+void RealtimeHub::handleMessage(QWebSocket *socket, const QString &text) {
     const auto it = m_clients.find(socket);
     if (it == m_clients.end())
         return;
@@ -182,12 +197,26 @@ void RealtimeHub::join(Client &client, const PhoenixMessage &message) {
     const Json config = message.payload.value("config", Json::object());
     const Json requested =
         config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
+    // Every field of an entry is text (or absent); anything else refuses the join.
+    for (const Json &entry : requested.is_array() ? requested : Json::array()) {
+        bool wellFormed = entry.is_object();
+        for (const char *key : {"event", "schema", "table", "filter"}) {
+            if (!wellFormed)
+                break;
+            const auto field = entry.find(key);
+            wellFormed = field == entry.end() || field->is_string();
+        }
+        if (!wellFormed) {
+            reply(client, message, QStringLiteral("error"),
+                  Json{{"reason", "Invalid postgres_changes entry: event, schema, table and filter must "
+                                  "be strings"}});
+            return;
+        }
+    }
     Json echoed = Json::array();
     QString problem;
     const auto catalog = m_catalog.get();
     for (const Json &entry : requested.is_array() ? requested : Json::array()) {
-        if (!entry.is_object())
-            continue;
         Json echo = entry;
         Binding b;
         b.id = bindingId(entry);

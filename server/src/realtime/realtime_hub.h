@@ -62,6 +62,7 @@ private:
     };
 
     void onMessage(QWebSocket *socket, const QString &text);
+    void handleMessage(QWebSocket *socket, const QString &text);
     void join(Client &client, const PhoenixMessage &message);
     void updateToken(Client &client, const PhoenixMessage &message);
     void send(Client &client, const PhoenixMessage &message);

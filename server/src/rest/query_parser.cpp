@@ -213,9 +213,12 @@ bool checkValue(Filter &f) {
     return true;
 }
 
-std::optional<Condition> readTree(Cursor &c, Condition::Kind kind, bool negated);
+// Deeper logic trees are refused: parsing, planning and freeing them all recurse.
+constexpr int kMaxTreeDepth = 32;
 
-std::optional<Condition> readTreeItem(Cursor &c) {
+std::optional<Condition> readTree(Cursor &c, Condition::Kind kind, bool negated, int depth);
+
+std::optional<Condition> readTreeItem(Cursor &c, int depth) {
     bool negated = false;
     const qsizetype start = c.pos;
     if (c.take(QLatin1String("not.")))
@@ -223,7 +226,7 @@ std::optional<Condition> readTreeItem(Cursor &c) {
     if (c.lookingAt(QLatin1String("or(")) || c.lookingAt(QLatin1String("and("))) {
         const bool isOr = c.lookingAt(QLatin1String("or("));
         c.pos += isOr ? 2 : 3; // onto '('
-        return readTree(c, isOr ? Condition::Kind::Or : Condition::Kind::And, negated);
+        return readTree(c, isOr ? Condition::Kind::Or : Condition::Kind::And, negated, depth + 1);
     }
     c.pos = start;
     const auto field = readField(c, QStringLiteral(".,()"));
@@ -262,14 +265,14 @@ std::optional<Condition> readTreeItem(Cursor &c) {
     return leaf;
 }
 
-std::optional<Condition> readTree(Cursor &c, Condition::Kind kind, bool negated) {
-    if (!c.take(QLatin1String("(")))
+std::optional<Condition> readTree(Cursor &c, Condition::Kind kind, bool negated, int depth) {
+    if (depth > kMaxTreeDepth || !c.take(QLatin1String("(")))
         return std::nullopt;
     Condition group;
     group.kind = kind;
     group.negated = negated;
     while (true) {
-        auto item = readTreeItem(c);
+        auto item = readTreeItem(c, depth);
         if (!item)
             return std::nullopt;
         group.children.push_back(std::move(*item));
@@ -378,7 +381,7 @@ Parsed<Condition> parseLogic(const QString &key, const QString &value) {
     const bool negated = key.startsWith(QLatin1String("not."));
     const bool isOr = key.endsWith(QLatin1String("or"));
     Cursor c{value};
-    auto tree = readTree(c, isOr ? Condition::Kind::Or : Condition::Kind::And, negated);
+    auto tree = readTree(c, isOr ? Condition::Kind::Or : Condition::Kind::And, negated, 1);
     if (!tree || !c.atEnd())
         return failure(QStringLiteral("logic tree"), parsedSummary(value));
     return *tree;

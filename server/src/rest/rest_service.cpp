@@ -1,5 +1,6 @@
 #include "rest/rest_service.h"
 
+#include "http/json_input.h"
 #include "rest/rest_errors.h"
 #include "rest/rest_plan.h"
 #include "rest/rest_request.h"
@@ -125,10 +126,15 @@ QCoro::Task<HttpReply> RestService::handle(HttpRequest request, QString subPath)
         if (empty && isRpc) {
             payload = Json::object();
         } else {
-            payload = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
-            if (payload.is_discarded() || empty)
-                co_return restErrorReply(RestError{400, "PGRST102", QStringLiteral("Empty or invalid json"),
-                                                   std::nullopt, std::nullopt});
+            auto parsed = parseClientJson(request.body);
+            if (!parsed || empty)
+                co_return restErrorReply(RestError{
+                    400, "PGRST102", QStringLiteral("Empty or invalid json"),
+                    jsonDepthWithin(request.body, kMaxJsonDepth)
+                        ? std::nullopt
+                        : std::optional<QString>(QStringLiteral("JSON nests deeper than 64 levels")),
+                    std::nullopt});
+            payload = std::move(*parsed);
         }
     }
 
@@ -163,7 +169,7 @@ QCoro::Task<HttpReply> RestService::handle(HttpRequest request, QString subPath)
     std::function<RestOutcome(PgConnection &)> job = [plan](PgConnection &c) {
         return executeRestPlan(c, plan);
     };
-    const DbResult<RestOutcome> result = co_await m_pool.run<RestOutcome>(std::move(job));
+    const DbResult<RestOutcome> result = co_await m_pool.run<RestOutcome>(std::move(job), request.cancel);
     const bool anonymous = role.role == "anon";
     if (result.error)
         co_return pgErrorReply(*result.error, anonymous);

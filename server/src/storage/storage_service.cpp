@@ -1,7 +1,9 @@
 #include "storage/storage_service.h"
 
 #include "db/request_transaction.h"
+#include "http/json_input.h"
 #include "rest/rest_service.h"
+#include "storage/multipart.h"
 #include "storage/object_key.h"
 
 #include <QCryptographicHash>
@@ -51,13 +53,29 @@ QByteArray httpDate(const QDateTime &time) {
     return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
 
-// The object's stored metadata and file as a download reply.
+QByteArray textOf(const Json &object, const char *key, const char *fallback) {
+    const auto it = object.is_object() ? object.find(key) : object.end();
+    return it != object.end() && it->is_string() ? QByteArray::fromStdString(it->get<std::string>())
+                                                 : QByteArray(fallback);
+}
+
+// Types a browser would run as a page of the storage origin.
+bool isActiveContent(const QByteArray &mime) {
+    const QByteArray bare = mime.split(';').front().trimmed().toLower();
+    return bare == "text/html" || bare == "application/xhtml+xml";
+}
+
+// The object's stored metadata and file as a download reply. The type is never sniffed,
+// and a page is only ever saved, not shown.
 HttpReply fileReply(const Json &metadata, const QByteArray &updatedAt, const QByteArray &content) {
     HttpReply reply;
     reply.status = 200;
-    reply.setHeader("Content-Type",
-                    QByteArray::fromStdString(metadata.value("mimetype", "application/octet-stream")));
-    reply.setHeader("ETag", QByteArray::fromStdString(metadata.value("eTag", "")));
+    const QByteArray mime = textOf(metadata, "mimetype", "application/octet-stream");
+    reply.setHeader("Content-Type", mime);
+    reply.setHeader("X-Content-Type-Options", "nosniff");
+    if (isActiveContent(mime))
+        reply.setHeader("Content-Disposition", "attachment");
+    reply.setHeader("ETag", textOf(metadata, "eTag", ""));
     reply.setHeader("Last-Modified",
                     httpDate(QDateTime::fromString(QString::fromUtf8(updatedAt), Qt::ISODateWithMs)));
     reply.setHeader("Accept-Ranges", "bytes");
@@ -90,6 +108,7 @@ HttpReply storageErrorReply(const StorageError &error) {
 StorageService::StorageService(const ServerConfig &config, const ApiGateway &gateway, PgPool &pool)
     : m_root(config.dataDir + QStringLiteral("/storage"))
     , m_sizeLimit(config.storageSizeLimit)
+    , m_signedUrlMaxLifetime(config.signedUrlMaxLifetime.count())
     , m_gateway(gateway)
     , m_pool(pool) {}
 
@@ -101,8 +120,8 @@ std::variant<RequestContext, StorageError> StorageService::callerContext(const H
     return RequestContext{*caller.role, request.method, request.path.toUtf8(), headersJson(request)};
 }
 
-QCoro::Task<HttpReply> StorageService::run(std::function<Outcome(PgConnection &)> job) {
-    const DbResult<Outcome> result = co_await m_pool.run<Outcome>(std::move(job));
+QCoro::Task<HttpReply> StorageService::run(std::function<Outcome(PgConnection &)> job, CancelHandle cancel) {
+    const DbResult<Outcome> result = co_await m_pool.run<Outcome>(std::move(job), std::move(cancel));
     if (result.error)
         co_return storageErrorReply(fromPg(*result.error));
     if (result.value->error)
@@ -159,12 +178,37 @@ QCoro::Task<HttpReply> StorageService::upload(HttpRequest request, QString bucke
     const auto path = objectFilePath(m_root, bucket, key);
     if (!path)
         co_return storageErrorReply(invalidKey(key));
-    const QByteArray content = request.body;
+    QByteArray content = request.body;
     const qint64 sizeLimit = m_sizeLimit;
     QByteArray mime = request.header("content-type");
+    QByteArray cacheControl = request.header("cache-control");
+    // Browser clients send a form: the file part is the content, a "cacheControl" field
+    // gives seconds and a "contentType" field overrides the part's type.
+    if (isMultipartFormData(mime)) {
+        const auto parts = parseMultipartFormData(mime, request.body);
+        if (!parts)
+            co_return storageErrorReply({"400", "InvalidRequest", "Invalid Input",
+                                         QStringLiteral("Malformed multipart/form-data body")});
+        const MultipartPart *file = nullptr;
+        mime.clear();
+        cacheControl.clear();
+        for (const MultipartPart &part : *parts) {
+            if (part.filename && !file)
+                file = &part;
+            else if (!part.filename && part.name == "cacheControl" && !part.data.trimmed().isEmpty())
+                cacheControl = "max-age=" + part.data.trimmed();
+            else if (!part.filename && part.name == "contentType")
+                mime = part.data.trimmed();
+        }
+        if (!file)
+            co_return storageErrorReply({"400", "InvalidRequest", "Invalid Input",
+                                         QStringLiteral("The multipart body has no file part")});
+        content = file->data;
+        if (mime.isEmpty())
+            mime = file->contentType;
+    }
     if (mime.isEmpty())
         mime = "application/octet-stream";
-    QByteArray cacheControl = request.header("cache-control");
     if (cacheControl.isEmpty())
         cacheControl = "no-cache";
     const QByteArray etag = '"' + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex() + '"';
@@ -232,7 +276,7 @@ QCoro::Task<HttpReply> StorageService::upload(HttpRequest request, QString bucke
             200, Json{{"Key", (bucket + QLatin1Char('/') + key).toStdString()}, {"Id", id->toStdString()}});
         return out;
     };
-    co_return co_await run(std::move(job));
+    co_return co_await run(std::move(job), request.cancel);
 }
 
 QCoro::Task<HttpReply> StorageService::download(HttpRequest request, QString bucket, QString key) {
@@ -257,10 +301,9 @@ QCoro::Task<HttpReply> StorageService::download(HttpRequest request, QString buc
         const QByteArray meta = rows.at(0, 0).value_or("{}");
         out.reply = fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1),
                               *content);
-        out.reply.setHeader(
-            "Cache-Control",
-            QByteArray::fromStdString(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false)
-                                          .value("cacheControl", "no-cache")));
+        out.reply.setHeader("Cache-Control",
+                            textOf(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false),
+                                   "cacheControl", "no-cache"));
         return out;
     };
     co_return co_await run(std::move(job));
@@ -270,12 +313,16 @@ QCoro::Task<HttpReply> StorageService::sign(HttpRequest request, QString bucket,
     auto context = callerContext(request);
     if (auto *e = std::get_if<StorageError>(&context))
         co_return storageErrorReply(*e);
-    const Json body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    const Json body = parseClientJson(request.body).value_or(Json());
     const auto expires = body.is_object() ? body.find("expiresIn") : body.end();
     if (!body.is_object() || expires == body.end() || !expires->is_number() || expires->get<double>() < 1)
         co_return storageErrorReply(
             {"400", "InvalidRequest", "Invalid Input",
              QStringLiteral("body/expiresIn must be a number of seconds of at least 1")});
+    if (expires->get<double>() > double(m_signedUrlMaxLifetime))
+        co_return storageErrorReply(
+            {"400", "InvalidRequest", "Invalid Input",
+             QStringLiteral("body/expiresIn must be at most %1 seconds").arg(m_signedUrlMaxLifetime)});
     const qint64 expiresIn = static_cast<qint64>(expires->get<double>());
     const RequestContext ctx = std::get<RequestContext>(context);
     std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
@@ -310,10 +357,12 @@ QCoro::Task<HttpReply> StorageService::signedDownload(HttpRequest request, QStri
     if (!check.ok())
         co_return storageErrorReply({"400", "InvalidJWT", "InvalidJWT", jwtMessage(check)});
     const QString url = bucket + QLatin1Char('/') + key;
-    if (check.claims.value("url", std::string()) != url.toStdString())
+    if (textOf(check.claims, "url", "") != url.toUtf8())
         co_return storageErrorReply(
             {"400", "InvalidSignature", "InvalidSignature", QStringLiteral("Invalid signature")});
-    const qint64 expiry = check.claims.value("exp", qint64(0));
+    const auto exp = check.claims.find("exp");
+    const qint64 expiry =
+        exp != check.claims.end() && exp->is_number_integer() ? exp->get<qint64>() : qint64(0);
     const auto path = objectFilePath(m_root, bucket, key);
     const auto download = request.queryValue(QStringLiteral("download"));
     std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
@@ -376,7 +425,7 @@ QCoro::Task<HttpReply> StorageService::removeMany(HttpRequest request, QString b
     auto context = callerContext(request);
     if (auto *e = std::get_if<StorageError>(&context))
         co_return storageErrorReply(*e);
-    const Json body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    const Json body = parseClientJson(request.body).value_or(Json());
     const auto prefixes = body.is_object() ? body.find("prefixes") : body.end();
     if (!body.is_object() || prefixes == body.end() || !prefixes->is_array() || prefixes->empty())
         co_return storageErrorReply({"400", "InvalidRequest", "Invalid Input",

@@ -38,12 +38,13 @@ private:
     QCoro::Task<HttpReply> publicDownload(HttpRequest request, QString bucket, QString key);
     QCoro::Task<HttpReply> removeMany(HttpRequest request, QString bucket);
     QCoro::Task<HttpReply> removeOne(HttpRequest request, QString bucket, QString key);
-    QCoro::Task<HttpReply> run(std::function<Outcome(PgConnection &)> job);
+    QCoro::Task<HttpReply> run(std::function<Outcome(PgConnection &)> job, CancelHandle cancel = {});
 
     std::variant<RequestContext, StorageError> callerContext(const HttpRequest &request) const;
 
     QString m_root;
     qint64 m_sizeLimit;
+    qint64 m_signedUrlMaxLifetime;
     const ApiGateway &m_gateway;
     PgPool &m_pool;
 };

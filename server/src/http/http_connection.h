@@ -1,0 +1,62 @@
+#pragma once
+
+#include "http/http_server.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace tavrin::server {
+
+// One client connection: reads a request head and body under the limits, runs the
+// handler and writes its answer, then waits for the next request. Deletes itself when
+// the socket closes, or emits upgraded() and lets go of the socket for a WebSocket.
+class HttpConnection : public QObject {
+    Q_OBJECT
+public:
+    HttpConnection(QTcpSocket *socket, const HttpServer::Handlers &handlers, const HttpLimits &limits,
+                   QObject *parent = nullptr);
+
+signals:
+    void upgraded(QTcpSocket *socket);
+
+private:
+    enum class State { Head, Body, Handling, Draining };
+    enum class Framing { None, Length, Chunked };
+
+    void onReadyRead();
+    bool readHead();
+    bool readBody();
+    bool readChunked();
+    void onTimeout();
+    void waitForHead();
+    // Answers and closes, reading and dropping whatever the client still sends for a
+    // moment so that the answer is not lost to a reset.
+    void refuse(const HttpReply &reply);
+    void refuse(int status, const char *message);
+    void dispatch();
+    QCoro::Task<> serve(HttpRequest request, bool head, bool closeAfter);
+
+    QPointer<QTcpSocket> m_socket;
+    HttpServer::Handlers m_handlers;
+    HttpLimits m_limits;
+    QTimer m_timer;
+    State m_state = State::Head;
+    bool m_headStarted = false;
+
+    HttpRequest m_request;
+    bool m_closeAfter = false;
+    bool m_isHead = false;
+    Framing m_framing = Framing::None;
+    qint64 m_remaining = 0;
+    qint64 m_maxBody = 0;
+    // Chunked bodies: bytes not yet decoded, the size of the chunk being read (-1 while its
+    // size line is due) and whether the final chunk was seen (trailers follow).
+    QByteArray m_raw;
+    qint64 m_chunkLeft = -1;
+    bool m_inTrailers = false;
+};
+
+} // namespace tavrin::server
