@@ -34,9 +34,20 @@ create table if not exists private.card_search (
 
 revoke all on table private.card_search from public, anon, authenticated;
 
-create index if not exists card_search_vector_idx on private.card_search using gin (vector);
-create index if not exists card_search_user_idx on private.card_search (user_id);
-create index if not exists card_search_collection_idx on private.card_search (collection_id);
+-- The words index is keyed by owner and by collection as well (btree_gin), so that a search
+-- reads the matching cards of the caller's own and shared collections only, not every
+-- user's matches of a common word. Either index also serves the words alone.
+do $$
+begin
+  if not exists (select 1 from pg_catalog.pg_extension where extname = 'btree_gin') then
+    create extension btree_gin with schema extensions;
+  end if;
+end
+$$;
+create index if not exists card_search_owner_vector_idx
+  on private.card_search using gin (user_id, vector);
+create index if not exists card_search_collection_vector_idx
+  on private.card_search using gin (collection_id, vector);
 
 -- Keeps private.card_search in step with the live cards. Trashed cards leave it and come
 -- back when restored; deleted cards leave through the foreign key. The vector is only
@@ -104,11 +115,12 @@ create index if not exists bookmarks_description_trgm_idx
 -- substring match on title, address and description catches what word matching misses
 -- (parts of words, punctuation) and ranks after every word match. The statement is planned
 -- for the actual query each time (EXECUTE), as a plan made for an unknown pattern cannot pick
--- the trigram indexes.
+-- the trigram indexes. Parallel workers cost more to start than a search takes.
 create or replace function public.search_bookmarks(search_query text)
   returns setof public.bookmarks
   language plpgsql stable security definer
   set search_path = ''
+  set max_parallel_workers_per_gather = 0
   as $$
 declare
   me      uuid := auth.uid();
@@ -130,21 +142,27 @@ begin
   shared := array(select private.readable_collection_ids());
 
   return query execute $sql$
-    with hits as (
+    with word_hits as materialized (
       select s.bookmark_id, s.created_at, pg_catalog.ts_rank_cd(s.vector, $1) as rank
         from private.card_search s
        where s.vector operator(pg_catalog.@@) $1
          and (s.user_id = $3 or s.collection_id = any ($4))
-      union all
-      select s.bookmark_id, s.created_at, pg_catalog.ts_rank_cd(s.vector, $1)
+    ), text_hits as (
+      select b.id, b.created_at
         from public.bookmarks b
-        join private.card_search s on s.bookmark_id = b.id
        where b.deleted_at is null
          and (b.user_id = $3 or b.collection_id = any ($4))
          and (b.title operator(pg_catalog.~~*) $2
               or b.url operator(pg_catalog.~~*) $2
               or b.description operator(pg_catalog.~~*) $2)
-         and (s.vector operator(pg_catalog.@@) $1) is not true
+         and b.id not in (select w.bookmark_id from word_hits w)
+    ), hits as (
+      select w.bookmark_id, w.created_at, w.rank from word_hits w
+      union all
+      select t.id, t.created_at,
+             (select pg_catalog.ts_rank_cd(s.vector, $1)
+                from private.card_search s where s.bookmark_id = t.id)
+        from text_hits t
     ), best as (
       select h.bookmark_id, h.created_at, h.rank
         from hits h

@@ -94,6 +94,6 @@ begin
   loop
     plan := plan || line || ' ';
   end loop;
-  perform test.ok(plan like '%card_search_vector_idx%', 'word index in the plan: ' || plan);
+  perform test.ok(plan like '%card_search_%vector_idx%', 'word index in the plan: ' || plan);
 end
 $$;
