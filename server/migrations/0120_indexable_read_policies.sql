@@ -52,3 +52,12 @@ begin
   end loop;
 end
 $$;
+
+-- A set-returning function is planned as 1,000 rows unless told otherwise, which makes the
+-- membership array look unselective enough that a scan of, say, every user's favourites
+-- seems cheaper than the caller's own rows. A user owns or belongs to a handful of
+-- collections.
+alter function private.owned_collection_ids() rows 10;
+alter function private.member_collection_ids() rows 10;
+alter function private.readable_collection_ids() rows 10;
+alter function private.editable_collection_ids() rows 10;

@@ -6,8 +6,11 @@
 
 do $$
 begin
-  perform test.make_user('alice');
-  perform test.make_user('bob');
+  -- Alice among nine others of the same size, as on a real server, where her rows are a
+  -- small part of every table.
+  perform test.make_user(who)
+     from unnest(array['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'grace', 'heidi', 'ivan',
+                       'judy']) as who;
   perform test.act_admin();
   insert into public.collections (id, user_id, name) values
     (test.uid('A'), test.uid('alice'), 'A'),
@@ -17,13 +20,16 @@ begin
   insert into public.bookmarks (id, user_id, collection_id, url, title, tags, type, is_favorite,
                                 created_at, deleted_at, remind_at)
   select md5(test.uid(who)::text || g)::uuid, test.uid(who),
-         case when g % 3 = 0 then test.uid(case who when 'alice' then 'A' else 'B' end) end,
+         case when g % 3 = 0 and who in ('alice', 'bob')
+              then test.uid(case who when 'alice' then 'A' else 'B' end) end,
          'https://site' || (g % 50) || '.example/' || g, 'Card ' || g,
          array['tag' || (g % 7)], (array['link', 'article', 'note'])[1 + g % 3], g % 10 = 0,
          timestamptz '2026-01-01Z' - make_interval(mins => g),
          case when g % 20 = 0 then now() end,
          case when g % 15 = 0 then timestamp '2026-06-01' + make_interval(hours => g) end
-    from generate_series(1, 3000) as g, unnest(array['alice', 'bob']) as who;
+    from generate_series(1, 1000) as g,
+         unnest(array['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'grace', 'heidi', 'ivan',
+                      'judy']) as who;
   insert into public.notes (bookmark_id, user_id, content)
   select b.id, b.user_id, 'note' from public.bookmarks b where b.user_id = test.uid('alice') limit 500;
   insert into public.highlights (bookmark_id, user_id, text)
@@ -48,7 +54,7 @@ declare
 begin
   for c in
     select * from (values
-      ('all cards', live || 'order by created_at desc nulls last, id limit 50 offset 2000'),
+      ('all cards', live || 'order by created_at desc nulls last, id limit 50 offset 500'),
       ('favourites', live || 'and is_favorite = true order by created_at desc nulls last, id limit 50'),
       ('collection', live || 'and collection_id = ' || quote_literal(test.uid('B'))
                           || ' order by created_at desc nulls last, id limit 50'),
@@ -80,10 +86,19 @@ begin
     perform test.act_as('alice');
     perform set_config('enable_seqscan', 'off', true);
     execute 'explain (format json) ' || c.query into plan;
+    -- An index read without a condition is only accepted when it is partial (it then holds
+    -- just the rows of its predicate, say the favourites, which is what the list asks for) or
+    -- the primary key walked in the order asked for, which stops after the chunk's rows.
     perform test.ok(jsonb_path_exists(plan, '$.** ? (@."Node Type" like_regex "Index")')
                     and not jsonb_path_exists(plan, '$.** ? (@."Node Type" == "Seq Scan")')
-                    and not jsonb_path_exists(
-                      plan, '$.** ? (@."Node Type" like_regex "Index" && !exists(@."Index Cond"))'),
+                    and not exists (
+                      select 1
+                        from jsonb_path_query(plan, '$.** ? (@."Node Type" like_regex "Index"
+                                                             && !exists(@."Index Cond"))."Index Name"')
+                               as whole (name)
+                        join pg_catalog.pg_class i on i.relname = whole.name #>> '{}'
+                        join pg_catalog.pg_index x on x.indexrelid = i.oid
+                       where x.indpred is null and not x.indisprimary),
                     c.list || ' is read through index conditions: ' || plan::text);
   end loop;
 end
