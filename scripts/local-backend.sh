@@ -147,7 +147,6 @@ start() {
 listen_address = 127.0.0.1
 port = $server_port
 database = host=$pg_dir port=$pg_port user=postgres dbname=tavrin
-pool_size = 4
 data_dir = $dir/data
 outbox_dir = $dir/outbox
 jwt_secret = $JWT_SECRET

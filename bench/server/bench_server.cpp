@@ -1,10 +1,29 @@
-// Requests per second and p95 latency of the card-list page request (50 rows of a
-// 10,000-card account) and of search_bookmarks over a 100,000-card account, through the
-// server, with the same statements run straight on the database as the baseline.
+// Latency of the backend's hot reads, through tavrin-server and, in the same run, the server's
+// exact transaction (the statements its REST planner builds, with the same role switch) over a
+// raw libpq connection, so that the ratio shows what the server itself adds.
+//
+//   card list page   50 cards in the client's order, offsets 0, 5,000 and 9,950, for 20 users
+//                    of 10,000 cards each (every read sees the others' rows in the table),
+//                    1 and 8 requests in flight
+//   search           search_bookmarks over an account of 100,000 cards, ten kinds of query
+//   section counts   the client's unpaged read of the three count columns of 10,000 cards
+//   unpaged read     the client's unpaged read of all 10,000 cards of an account
+//
+// The accounts come from the realistic account generator (seed_cards.sql); they are made on
+// the first run and reused by later runs against the same backend.
 //
 //   scripts/local-backend.sh start /tmp/bench-backend
-//   TAVRIN_BACKEND_ENV=/tmp/bench-backend/backend.env build/<preset>/bench/server/bench_server
+//   TAVRIN_BACKEND_ENV=/tmp/bench-backend/backend.env build/release/bench/server/bench_server
+//
+// BENCH_REQUESTS (list requests per cell, default 400), BENCH_SEARCHES (runs per search kind,
+// default 40), BENCH_READS (runs of each unpaged read, default 20), BENCH_SEED_SQL (the
+// generator, default the shared bench-accounts folder).
 #include "db/pg_connection.h"
+#include "db/request_transaction.h"
+#include "rest/catalog.h"
+#include "rest/rest_plan.h"
+#include "rest/rest_request.h"
+#include "rest/rpc_plan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,15 +31,18 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRandomGenerator>
-#include <QUuid>
+#include <QProcess>
+#include <QUrlQuery>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 using Json = nlohmann::ordered_json;
-using tavrin::server::PgConnection;
+using namespace tavrin::server;
 
 namespace {
 
@@ -48,75 +70,25 @@ Env loadEnv() {
     return env;
 }
 
+int setting(const char *name, int fallback) {
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+
 struct Stats {
-    double perSecond = 0;
-    double p95Ms = 0;
-    double medianMs = 0;
+    double p50 = 0;
+    double p95 = 0;
 };
 
-Stats summarise(std::vector<double> latencies, double seconds) {
+Stats summarise(std::vector<double> latencies) {
+    if (latencies.empty())
+        return {};
     std::sort(latencies.begin(), latencies.end());
-    Stats s;
-    s.perSecond = double(latencies.size()) / seconds;
-    s.p95Ms = latencies[size_t(double(latencies.size() - 1) * 0.95)];
-    s.medianMs = latencies[latencies.size() / 2];
-    return s;
+    return {latencies[latencies.size() / 2], latencies[size_t(double(latencies.size() - 1) * 0.95)]};
 }
 
-// Sends `total` requests with `parallel` in flight and times each.
-Stats measureHttp(QNetworkAccessManager &nam, int total, int parallel,
-                  const std::function<QNetworkRequest()> &make, const QByteArray &verb,
-                  const std::function<QByteArray()> &body) {
-    std::vector<double> latencies;
-    int started = 0;
-    int failures = 0;
-    QEventLoop loop;
-    QElapsedTimer wall;
-    wall.start();
-    std::function<void()> launch = [&] {
-        if (started >= total)
-            return;
-        ++started;
-        auto *timer = new QElapsedTimer;
-        timer->start();
-        QNetworkReply *reply = nam.sendCustomRequest(make(), verb, body());
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, timer] {
-            latencies.push_back(double(timer->nsecsElapsed()) / 1e6);
-            delete timer;
-            if (reply->error() != QNetworkReply::NoError)
-                ++failures;
-            reply->readAll();
-            reply->deleteLater();
-            if (int(latencies.size()) == total)
-                loop.quit();
-            else
-                launch();
-        });
-    };
-    for (int i = 0; i < parallel; ++i)
-        launch();
-    loop.exec();
-    if (failures)
-        std::printf("  (%d failed requests)\n", failures);
-    return summarise(latencies, double(wall.nsecsElapsed()) / 1e9);
-}
-
-Stats measureSql(PgConnection &c, int total, const QByteArray &claims,
-                 const std::function<QByteArray()> &sql) {
-    std::vector<double> latencies;
-    QElapsedTimer wall;
-    wall.start();
-    for (int i = 0; i < total; ++i) {
-        QElapsedTimer t;
-        t.start();
-        c.exec("begin read only");
-        c.exec("select set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
-               {claims});
-        c.exec(sql());
-        c.exec("commit");
-        latencies.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return summarise(latencies, double(wall.nsecsElapsed()) / 1e9);
+double elapsedMs(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 struct Account {
@@ -124,123 +96,358 @@ struct Account {
     QByteArray token;
 };
 
-Account signUp(QNetworkAccessManager &nam, const Env &env) {
-    QNetworkRequest request(QUrl(QString::fromUtf8(env.url + "/auth/v1/signup")));
-    request.setRawHeader("apikey", env.anonKey);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const Json body = {{"email", (QStringLiteral("bench.") + QUuid::createUuid().toString(QUuid::Id128) +
-                                  QStringLiteral("@example.test"))
-                                     .toStdString()},
-                       {"password", "bench-password"}};
-    QNetworkReply *reply = nam.post(request, QByteArray::fromStdString(body.dump()));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const Json session = Json::parse(reply->readAll().toStdString());
-    reply->deleteLater();
-    return {QByteArray::fromStdString(session["user"]["id"].get<std::string>()),
-            QByteArray::fromStdString(session["access_token"].get<std::string>())};
-}
+// One REST call as the client sends it: path (after /rest/v1/), query, verb and body.
+struct Call {
+    QString path;
+    QByteArray query;
+    QByteArray method = "GET";
+    QByteArray body;
+};
 
-void seed(PgConnection &c, const QByteArray &userId, int cards) {
-    // Words from a small vocabulary, so searches match a realistic share of the cards.
-    c.exec("insert into public.bookmarks (user_id, url, title, description, tags, created_at) "
-           "select $1::uuid, 'https://site' || (i % 500) || '.example.com/page/' || i, "
-           "(array['Рецепт','Обзор','Guide','Заметки','Интервью','Report','История','Анализ'])[1 + i % 8] "
-           "|| ' ' || (array['кофе','python','город','музыка','qt','погода','книги','космос'])[1 + (i / 8) % "
-           "8] || ' ' || i, "
-           "'Описание карточки номер ' || i || ' about ' || (array['linux','postgres','travel','food'])[1 + "
-           "i % 4], "
-           "array['tag' || (i % 20), 'tema' || (i % 7)], now() - make_interval(secs => i) "
-           "from generate_series(1, $2::int) as i",
-           {userId, QByteArray::number(cards)});
-    c.exec("analyze public.bookmarks");
+class Bench {
+public:
+    explicit Bench(Env env)
+        : m_env(std::move(env))
+        , m_conninfo("host=" + m_env.pgHost + " port=" + m_env.pgPort + " user=postgres dbname=tavrin")
+        , m_admin(m_conninfo) {}
+
+    PgConnection &admin() { return m_admin; }
+
+    Json post(const QByteArray &path, const Json &body, const QByteArray &token = {}) {
+        QNetworkRequest request(QUrl::fromEncoded(m_env.url + path));
+        request.setRawHeader("apikey", m_env.anonKey);
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = m_nam.post(request, QByteArray::fromStdString(body.dump()));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray data = reply->readAll();
+        reply->deleteLater();
+        return Json::parse(data.constBegin(), data.constEnd(), nullptr, false);
+    }
+
+    // Signs in to the account of `email`, registering it first when it does not exist yet.
+    Account account(const QByteArray &email) {
+        const Json credentials = {{"email", email.toStdString()}, {"password", "bench-password-1"}};
+        Json session = post("/auth/v1/token?grant_type=password", credentials);
+        if (!session.is_object() || !session.contains("access_token"))
+            session = post("/auth/v1/signup", credentials);
+        if (!session.is_object() || !session.contains("access_token"))
+            qFatal("cannot sign in as %s: %s", email.constData(), session.dump().c_str());
+        return {QByteArray::fromStdString(session["user"]["id"].get<std::string>()),
+                QByteArray::fromStdString(session["access_token"].get<std::string>())};
+    }
+
+    void loadGenerator() {
+        const QString file = qEnvironmentVariable(
+            "BENCH_SEED_SQL", QStringLiteral(TAVRIN_BENCH_ACCOUNTS_DIR "/seed_cards.sql"));
+        QProcess psql;
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                    QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), QString::fromUtf8(m_env.pgHost),
+                    QStringLiteral("-p"), QString::fromUtf8(m_env.pgPort), QStringLiteral("-U"),
+                    QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("tavrin"),
+                    QStringLiteral("-f"), file});
+        if (!psql.waitForFinished(120000) || psql.exitCode() != 0)
+            qFatal("cannot load the account generator %s: %s", qPrintable(file),
+                   psql.readAllStandardError().constData());
+    }
+
+    // Gives the account exactly `cards` live generated cards (kept when it has them already).
+    void seed(const Account &account, int cards, double seed, double fullTextShare) {
+        const auto have =
+            m_admin.exec("select count(*) from public.bookmarks where user_id = $1::uuid", {account.id})
+                .scalar()
+                .value_or("0")
+                .toInt();
+        if (have == cards)
+            return;
+        m_admin.exec("delete from public.bookmarks where user_id = $1::uuid", {account.id});
+        m_admin.exec("select perf.seed_cards($1::uuid, $2::int, $3::float8, $4::float8)",
+                     {account.id, QByteArray::number(cards), QByteArray::number(seed),
+                      QByteArray::number(fullTextShare)});
+    }
+
+    void loadCatalog() { m_catalog = Catalog::load(m_admin); }
+
+    QNetworkRequest httpRequest(const Call &call, const QByteArray &token) const {
+        QNetworkRequest r(QUrl::fromEncoded(m_env.url + "/rest/v1/" + call.path.toUtf8() +
+                                            (call.query.isEmpty() ? QByteArray() : "?" + call.query)));
+        r.setRawHeader("apikey", m_env.anonKey);
+        r.setRawHeader("Authorization", "Bearer " + token);
+        r.setRawHeader("Content-Type", "application/json");
+        return r;
+    }
+
+    // The plan the server makes of `call` for `account`.
+    RestPlan plan(const Call &call, const Account &account) const {
+        HttpRequest request;
+        request.method = call.method;
+        request.path = QStringLiteral("/rest/v1/") + call.path;
+        request.rawQuery = call.query;
+        request.query = parseQueryString(call.query);
+        request.body = call.body;
+        std::set<QString> argNames;
+        const bool rpc = call.path.startsWith(QLatin1String("rpc/"));
+        if (rpc)
+            for (const FunctionInfo *f : m_catalog->functions(call.path.mid(4)))
+                for (const FunctionArg &a : f->args)
+                    argNames.insert(a.name);
+        auto parsed = readRestCall(request, call.path, argNames, 1000);
+        if (!std::holds_alternative<RestCall>(parsed))
+            qFatal("the bench's request does not parse");
+        const RestCall restCall = std::get<RestCall>(parsed);
+        Parsed<RestPlan> planned = RestError{};
+        if (rpc) {
+            const Json args = Json::parse(call.body.toStdString());
+            std::vector<QString> keys;
+            for (const auto &item : args.items())
+                keys.push_back(QString::fromStdString(item.key()));
+            auto function = resolveFunction(*m_catalog, restCall.name, keys);
+            if (!std::holds_alternative<const FunctionInfo *>(function))
+                qFatal("the bench's procedure is unknown");
+            planned = planRpc(restCall, *std::get<const FunctionInfo *>(function), args);
+        } else {
+            planned = planRestCall(restCall, *m_catalog, Json(), {});
+        }
+        if (!std::holds_alternative<RestPlan>(planned))
+            qFatal("the bench's request cannot be planned");
+        RestPlan out = std::get<RestPlan>(std::move(planned));
+        RequestRole role;
+        role.role = "authenticated";
+        role.claimsJson = R"({"role":"authenticated","aud":"authenticated","sub":")" + account.id + "\"}";
+        role.subject = account.id;
+        out.context = RequestContext{role, call.method, "/" + call.path.toUtf8(), "{}"};
+        return out;
+    }
+
+    // `total` calls with `parallel` in flight through the server; latencies in ms.
+    std::vector<double> viaServer(int total, int parallel,
+                                  const std::function<std::pair<Call, Account>(int)> &make) {
+        std::vector<double> latencies;
+        int started = 0;
+        int failures = 0;
+        QEventLoop loop;
+        std::function<void()> launch = [&] {
+            if (started >= total)
+                return;
+            const auto [call, account] = make(started++);
+            auto timer = std::make_shared<QElapsedTimer>();
+            timer->start();
+            QNetworkReply *reply =
+                m_nam.sendCustomRequest(httpRequest(call, account.token), call.method, call.body);
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, timer] {
+                reply->readAll();
+                latencies.push_back(elapsedMs(*timer));
+                if (reply->error() != QNetworkReply::NoError)
+                    ++failures;
+                reply->deleteLater();
+                if (int(latencies.size()) == total)
+                    loop.quit();
+                else
+                    launch();
+            });
+        };
+        for (int i = 0; i < parallel; ++i)
+            launch();
+        loop.exec();
+        if (failures)
+            std::printf("  (%d failed requests)\n", failures);
+        return latencies;
+    }
+
+    // The same calls as the server's transactions on `parallel` raw connections.
+    std::vector<double> viaSql(int total, int parallel,
+                               const std::function<std::pair<Call, Account>(int)> &make) {
+        std::vector<RestPlan> plans;
+        plans.reserve(size_t(total));
+        for (int i = 0; i < total; ++i) {
+            const auto [call, account] = make(i);
+            plans.push_back(plan(call, account));
+        }
+        std::vector<double> latencies;
+        std::mutex mutex;
+        std::atomic<int> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < parallel; ++t) {
+            threads.emplace_back([&] {
+                PgConnection connection(m_conninfo);
+                connection.ensureConnected();
+                for (int i = next++; i < total; i = next++) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    executeRestPlan(connection, plans[size_t(i)]);
+                    const double ms = elapsedMs(timer);
+                    const std::lock_guard lock(mutex);
+                    latencies.push_back(ms);
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        return latencies;
+    }
+
+    // The client's unpaged read (readAllRows): chunks of 1,000 rows until a short one; a read
+    // ordered by the id alone asks for the ids after the last one read, any other by offset.
+    // `fetch` runs one chunk and answers its rows. Returns the rows read.
+    static int unpaged(const Call &first, const std::function<Json(const Call &)> &fetch) {
+        const bool byKey = first.query.endsWith("&order=id.asc");
+        int rows = 0;
+        QByteArray after;
+        for (int offset = 0;; offset += 1000) {
+            Call call = first;
+            if (!byKey)
+                call.query += "&offset=" + QByteArray::number(offset);
+            else if (!after.isEmpty())
+                call.query += "&id=gt." + after;
+            call.query += "&limit=1000";
+            const Json chunk = fetch(call);
+            rows += int(chunk.size());
+            if (byKey && !chunk.empty())
+                after = QByteArray::fromStdString(chunk.back().at("id").get<std::string>());
+            if (chunk.size() < 1000)
+                return rows;
+        }
+    }
+
+    int unpagedViaServer(const Call &first, const Account &account) {
+        return unpaged(first, [&](const Call &call) {
+            QNetworkReply *reply = m_nam.sendCustomRequest(httpRequest(call, account.token), "GET");
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QByteArray data = reply->readAll();
+            reply->deleteLater();
+            return Json::parse(data.constBegin(), data.constEnd(), nullptr, false);
+        });
+    }
+
+    int unpagedViaSql(PgConnection &connection, const Call &first, const Account &account) {
+        return unpaged(first, [&](const Call &call) {
+            const RestOutcome out = executeRestPlan(connection, plan(call, account));
+            return Json::parse(out.body.constBegin(), out.body.constEnd(), nullptr, false);
+        });
+    }
+
+    QByteArray conninfo() const { return m_conninfo; }
+
+private:
+    Env m_env;
+    QByteArray m_conninfo;
+    PgConnection m_admin;
+    QNetworkAccessManager m_nam;
+    std::shared_ptr<const Catalog> m_catalog;
+};
+
+void row(const char *label, const Stats &server, const Stats &sql) {
+    std::printf("  %-34s server p50 %7.2f p95 %7.2f ms | raw SQL p50 %7.2f p95 %7.2f ms | p95 ratio %.2f\n",
+                label, server.p50, server.p95, sql.p50, sql.p95, sql.p95 > 0 ? server.p95 / sql.p95 : 0.0);
 }
 
 const char *const kListColumns = "id,user_id,collection_id,url,title,description,excerpt,cover_image_url,"
-                                 "favicon_url,type,tags,is_favorite,"
-                                 "sort_order,domain,created_at,updated_at,deleted_at,cached_at,last_checked_"
-                                 "at,http_status,file_path,file_name,"
+                                 "favicon_url,type,tags,is_favorite,sort_order,domain,created_at,updated_at,"
+                                 "deleted_at,cached_at,last_checked_at,http_status,file_path,file_name,"
                                  "file_size,file_mime,remind_at";
-
-// One request at a time against the same statement straight on the database gives the
-// server's own share; six in flight show the throughput of the pool.
-void report(const char *name, const Stats &single, const Stats &parallel, const Stats &direct) {
-    std::printf("%s\n", name);
-    std::printf("  server, 1 in flight : %8.1f req/s  p50 %7.2f ms  p95 %7.2f ms\n", single.perSecond,
-                single.medianMs, single.p95Ms);
-    std::printf("  server, 6 in flight : %8.1f req/s  p50 %7.2f ms  p95 %7.2f ms\n", parallel.perSecond,
-                parallel.medianMs, parallel.p95Ms);
-    std::printf("  database alone      : %8.1f q/s    p50 %7.2f ms  p95 %7.2f ms\n", direct.perSecond,
-                direct.medianMs, direct.p95Ms);
-    std::printf("  p95 ratio server/database (1 in flight): %.2f\n", single.p95Ms / direct.p95Ms);
-}
 
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const Env env = loadEnv();
-    PgConnection db("host=" + env.pgHost + " port=" + env.pgPort + " user=postgres dbname=tavrin");
-    QNetworkAccessManager nam;
-    const int requests = qEnvironmentVariableIntValue("BENCH_REQUESTS") > 0
-                             ? qEnvironmentVariableIntValue("BENCH_REQUESTS")
-                             : 2000;
-    const int parallel = 6;
+    Bench bench(loadEnv());
+    const int requests = setting("BENCH_REQUESTS", 400);
+    const int searches = setting("BENCH_SEARCHES", 40);
+    const int reads = setting("BENCH_READS", 20);
 
-    std::printf("seeding 10,000 and 100,000 cards...\n");
-    const Account small = signUp(nam, env);
-    const Account large = signUp(nam, env);
-    seed(db, small.id, 10000);
-    seed(db, large.id, 100000);
-    std::printf("measuring...\n");
+    std::printf("preparing 20 accounts of 10,000 cards and one of 100,000 (first run only)...\n");
+    bench.loadGenerator();
+    std::vector<Account> users;
+    for (int i = 0; i < 20; ++i)
+        users.push_back(bench.account("bench.list." + QByteArray::number(i) + "@example.test"));
+    const Account searcher = bench.account("bench.search@example.test");
+    for (int i = 0; i < 20; ++i)
+        bench.seed(users[size_t(i)], 10000, 0.01 * (i + 1), 0.0);
+    bench.seed(searcher, 100000, 0.5, 0.1);
+    bench.admin().exec("analyze");
+    bench.loadCatalog();
 
-    auto request = [&env](const QByteArray &pathAndQuery, const QByteArray &token) {
-        QNetworkRequest r(QUrl::fromEncoded(env.url + pathAndQuery));
-        r.setRawHeader("apikey", env.anonKey);
-        r.setRawHeader("Authorization", "Bearer " + token);
-        r.setRawHeader("Content-Type", "application/json");
-        return r;
-    };
-    auto randomPage = [] { return QByteArray::number(50 * QRandomGenerator::global()->bounded(200)); };
+    std::printf("\ncard list page: 50 cards, order=created_at.desc.nullslast,id.asc, 20 users x 10,000 "
+                "cards (%d requests per cell)\n",
+                requests);
+    for (const int offset : {0, 5000, 9950}) {
+        for (const int parallel : {1, 8}) {
+            const auto make = [&](int i) {
+                Call call{QStringLiteral("bookmarks"),
+                          QByteArray("select=") + kListColumns +
+                              "&deleted_at=is.null&order=created_at.desc.nullslast,id.asc&offset=" +
+                              QByteArray::number(offset) + "&limit=50"};
+                return std::pair{call, users[size_t(i % 20)]};
+            };
+            const Stats server = summarise(bench.viaServer(requests, parallel, make));
+            const Stats sql = summarise(bench.viaSql(requests, parallel, make));
+            const QByteArray label =
+                "offset " + QByteArray::number(offset) + ", " + QByteArray::number(parallel) + " in flight";
+            row(label.constData(), server, sql);
+        }
+    }
 
-    const std::function<QNetworkRequest()> pageRequest = [&] {
-        return request(QByteArray("/rest/v1/bookmarks?select=") + kListColumns +
-                           "&deleted_at=is.null&order=created_at.desc.nullslast&offset=" + randomPage() +
-                           "&limit=50",
-                       small.token);
+    std::printf("\nsearch_bookmarks over 100,000 cards (%d runs per kind, 1 in flight)\n", searches);
+    const std::vector<std::pair<const char *, const char *>> kinds = {
+        {"common word (ru)", "рецепт"},
+        {"common word (en)", "guide"},
+        {"rare word (ru)", "ламантин"},
+        {"rare word (en)", "axolotl"},
+        {"prefix (ru)", "програм"},
+        {"prefix (en)", "kubern"},
+        {"two words (ru)", "кофе город"},
+        {"two words (en)", "postgres performance"},
+        {"address fragment (host)", "habr.com"},
+        {"address fragment (path)", "wiki/"},
     };
-    const std::function<QByteArray()> noBody = [] { return QByteArray(); };
-    const Stats pageSingle = measureHttp(nam, requests, 1, pageRequest, "GET", noBody);
-    const Stats pageServer = measureHttp(nam, requests, parallel, pageRequest, "GET", noBody);
-    const QByteArray smallClaims = R"({"role":"authenticated","sub":")" + small.id + "\"}";
-    const Stats pageDirect = measureSql(db, requests, smallClaims, [&] {
-        return QByteArray("select coalesce(json_agg(r), '[]')::text from (select ") + kListColumns +
-               " from public.bookmarks where deleted_at is null order by created_at desc nulls last offset " +
-               randomPage() + " limit 50) r";
-    });
-    report("card list page (50 rows of a 10,000-card account)", pageSingle, pageServer, pageDirect);
+    std::vector<double> allSearches;
+    for (const auto &[label, query] : kinds) {
+        const auto make = [&, query = query](int) {
+            Call call{QStringLiteral("rpc/search_bookmarks"),
+                      {},
+                      "POST",
+                      QByteArray::fromStdString(Json{{"search_query", query}}.dump())};
+            return std::pair{call, searcher};
+        };
+        const std::vector<double> server = bench.viaServer(searches, 1, make);
+        allSearches.insert(allSearches.end(), server.begin(), server.end());
+        row(label, summarise(server), summarise(bench.viaSql(searches, 1, make)));
+    }
+    std::printf("  all kinds together: server p95 %.2f ms\n", summarise(allSearches).p95);
 
-    const QByteArrayList words = {"кофе",  "python", "город", "Обзор космос",
-                                  "linux", "книги",  "12345", "tag3"};
-    auto randomWord = [&words] { return words[QRandomGenerator::global()->bounded(int(words.size()))]; };
-    const int searches = qEnvironmentVariableIntValue("BENCH_SEARCHES") > 0
-                             ? qEnvironmentVariableIntValue("BENCH_SEARCHES")
-                             : 200;
-    const std::function<QNetworkRequest()> searchRequest = [&] {
-        return request("/rest/v1/rpc/search_bookmarks", large.token);
-    };
-    const std::function<QByteArray()> searchBody = [&] {
-        return QByteArray::fromStdString(Json{{"search_query", randomWord().toStdString()}}.dump());
-    };
-    const Stats searchSingle = measureHttp(nam, searches, 1, searchRequest, "POST", searchBody);
-    const Stats searchServer = measureHttp(nam, searches, parallel, searchRequest, "POST", searchBody);
-    const QByteArray largeClaims = R"({"role":"authenticated","sub":")" + large.id + "\"}";
-    const Stats searchDirect = measureSql(db, searches, largeClaims, [&] {
-        return "select coalesce(json_agg(r), '[]')::text from (select * from public.search_bookmarks('" +
-               randomWord() + "') limit 1000) r";
-    });
-    report("search_bookmarks over a 100,000-card account", searchSingle, searchServer, searchDirect);
+    std::printf("\nunpaged reads in chunks of 1,000 of a 10,000-card account (%d runs)\n", reads);
+    const Call counts{QStringLiteral("bookmarks"),
+                      "select=id,is_favorite,collection_id,type&deleted_at=is.null&order=id.asc"};
+    const Call everything{QStringLiteral("bookmarks"),
+                          QByteArray("select=") + kListColumns +
+                              "&deleted_at=is.null&order=created_at.desc.nullslast,id.asc"};
+    PgConnection raw(bench.conninfo());
+    raw.ensureConnected();
+    for (const auto &[label, call] :
+         {std::pair{"section counts", counts}, std::pair{"all cards", everything}}) {
+        std::vector<double> server;
+        std::vector<double> sql;
+        int rows = 0;
+        for (int i = 0; i < reads; ++i) {
+            const Account &user = users[size_t(i % 20)];
+            QElapsedTimer timer;
+            timer.start();
+            rows = bench.unpagedViaServer(call, user);
+            server.push_back(elapsedMs(timer));
+            timer.restart();
+            bench.unpagedViaSql(raw, call, user);
+            sql.push_back(elapsedMs(timer));
+        }
+        if (rows != 10000)
+            std::printf("  (%s read %d rows, not 10,000)\n", label, rows);
+        row(label, summarise(server), summarise(sql));
+    }
     return 0;
 }

@@ -4,6 +4,10 @@
 // the hosted service) without saying so, so such a read goes in chunks until a chunk comes back
 // short. The request must carry an order that is total (ending in a unique column), or rows
 // could repeat or go missing between chunks.
+//
+// A read ordered by the id alone (its rows must carry the id) goes by key: each chunk asks for
+// the ids after the last one of the chunk before, a range of the id index, instead of skipping
+// again over every row already read. Any other order goes by offset.
 
 #include "data/retry/network_retry.h"
 #include "platform/backend/rest_builder.h"

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
+#include <algorithm>
 
 namespace tavrin::server {
 
@@ -41,6 +43,10 @@ std::optional<int> number(const QSettings &s, const char *key, int fallback, int
 }
 
 } // namespace
+
+int defaultPoolSize() {
+    return std::clamp(2 * QThread::idealThreadCount(), 4, 32);
+}
 
 ConfigResult loadServerConfig(const QString &path) {
     if (!QFileInfo(path).isReadable())

@@ -8,6 +8,11 @@
 
 namespace tavrin::server {
 
+// Twice the processor count, within [4, 32]: a request holds its connection only while its
+// statements run, so two per core keep every core busy while some requests wait on I/O, without
+// the contention of one connection per client.
+int defaultPoolSize();
+
 // Everything the server reads from its configuration file. There are no defaults for the
 // secrets: a file without them is refused.
 struct ServerConfig {
@@ -15,7 +20,8 @@ struct ServerConfig {
     quint16 port = 0;
     // libpq connection string of the database the server works on.
     QString database;
-    int poolSize = 4;
+    // Database connections (each with its worker thread); pool_size, else defaultPoolSize().
+    int poolSize = defaultPoolSize();
     // Folder of the stored objects and the mail outbox.
     QString dataDir;
     QString outboxDir;

@@ -47,7 +47,7 @@ QByteArray ApiGateway::bearerToken(const HttpRequest &request) const {
 }
 
 JwtCheck ApiGateway::verify(const QByteArray &token, qint64 leeway) const {
-    return verifyJwt(token, m_secret, m_clock(), leeway);
+    return m_verified->verify(token, m_secret, m_clock(), leeway);
 }
 
 QByteArray ApiGateway::sign(const Json &claims) const {

@@ -4,8 +4,10 @@
 #include "db/request_transaction.h"
 #include "http/http_types.h"
 #include "jwt/jwt.h"
+#include "jwt/verified_token_cache.h"
 
 #include <functional>
+#include <memory>
 
 namespace tavrin::server {
 
@@ -26,6 +28,7 @@ public:
     static QByteArray explicitBearer(const HttpRequest &request);
     bool isKnownKey(const QByteArray &key) const;
 
+    // Each distinct token is checked once; see VerifiedTokenCache.
     JwtCheck verify(const QByteArray &token, qint64 leeway = 0) const;
     QByteArray sign(const Json &claims) const;
     qint64 now() const { return m_clock(); }
@@ -39,6 +42,7 @@ private:
     QByteArray m_anonKey;
     QByteArray m_serviceKey;
     Clock m_clock;
+    std::shared_ptr<VerifiedTokenCache> m_verified = std::make_shared<VerifiedTokenCache>();
 };
 
 } // namespace tavrin::server

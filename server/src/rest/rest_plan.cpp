@@ -66,6 +66,21 @@ Parsed<Statement> wrapWrite(const QByteArray &write, const RestCall &call, const
     return st;
 }
 
+// An ordered page read in two steps: the page's primary keys first, ordered and cut with
+// only the order columns in hand, then the page's rows by key, in that order. Done in one
+// step, the database sorts whole rows (every selected column of every candidate) before it
+// can cut the page, and a deep page of wide rows then sorts on disk. The rows are the same
+// either way: the access rules apply to both steps, within one snapshot.
+QByteArray keysFirstRead(const QByteArray &select, const QByteArray &where, const QByteArray &order,
+                         const RestCall &call, const TableInfo &table) {
+    const QByteArray key = quoteIdent(table.primaryKey.front());
+    return "SELECT " + select + " FROM unnest(ARRAY(SELECT " + kAlias + "." + key + " FROM " +
+           tableSql(table.name) + " AS " + kAlias + " WHERE " + where + " ORDER BY " + order +
+           limitSql(call) + ")) WITH ORDINALITY AS _pgrst_page(pgrst_key, pgrst_position) JOIN " +
+           tableSql(table.name) + " AS " + kAlias + " ON " + kAlias + "." + key +
+           " = _pgrst_page.pgrst_key ORDER BY _pgrst_page.pgrst_position";
+}
+
 Parsed<RestPlan> planRead(const RestCall &call, const TableInfo &table, RestPlan plan) {
     const Relation relation{table.name, kAlias, table.columns};
     SqlParams params;
@@ -78,11 +93,17 @@ Parsed<RestPlan> planRead(const RestCall &call, const TableInfo &table, RestPlan
     auto order = orderSql(call.order, relation, params);
     if (const auto *e = errorOf(order))
         return *e;
-    QByteArray inner = "SELECT " + std::get<QByteArray>(select) + " FROM " + tableSql(table.name) + " AS " +
-                       kAlias + " WHERE " + std::get<QByteArray>(where);
-    if (!std::get<QByteArray>(order).isEmpty())
-        inner += " ORDER BY " + std::get<QByteArray>(order);
-    inner += limitSql(call);
+    QByteArray inner;
+    if (call.limit && !std::get<QByteArray>(order).isEmpty() && table.primaryKey.size() == 1) {
+        inner = keysFirstRead(std::get<QByteArray>(select), std::get<QByteArray>(where),
+                              std::get<QByteArray>(order), call, table);
+    } else {
+        inner = "SELECT " + std::get<QByteArray>(select) + " FROM " + tableSql(table.name) + " AS " + kAlias +
+                " WHERE " + std::get<QByteArray>(where);
+        if (!std::get<QByteArray>(order).isEmpty())
+            inner += " ORDER BY " + std::get<QByteArray>(order);
+        inner += limitSql(call);
+    }
     plan.statements.push_back(Statement{aggregate(inner), params.take(), true});
 
     if (call.prefer.count) {

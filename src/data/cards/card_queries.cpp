@@ -61,7 +61,8 @@ RestBuilder cardRead(BackendClient &backend, const QString &id) {
 
 RestBuilder sectionCountsRead(BackendClient &backend) {
     RestBuilder request = backend.from(kBookmarks);
-    // Counting needs no order; the id only keeps the chunks of a large account apart.
+    // Counting needs no order; the id only keeps the chunks of a large account apart, each chunk
+    // a range of the id index.
     request.select(QString::fromLatin1(kSectionCountColumns))
         .is(QStringLiteral("deleted_at"), IsValue::Null)
         .order(kId);

@@ -21,7 +21,8 @@ inline constexpr const char *kCardListColumns =
     "sort_order,domain,created_at,updated_at,deleted_at,cached_at,last_checked_at,http_status,file_path,"
     "file_name,file_size,file_mime,remind_at";
 
-inline constexpr const char *kSectionCountColumns = "is_favorite,collection_id,type";
+// The id keeps the chunks of a large account apart (see readAllRows).
+inline constexpr const char *kSectionCountColumns = "id,is_favorite,collection_id,type";
 
 // Live cards matching the filter, in its order; no page yet. Every list order ends with the id:
 // many cards share a creation time (an import inserts hundreds in one statement), and without a

@@ -115,7 +115,7 @@ void TstCardQueries::listFilters() {
 void TstCardQueries::otherReads() {
     QCOMPARE(decodedQuery(cardRead(*m_client, u"b-1"_s)), u"select=*&id=eq.b-1"_s);
     QCOMPARE(decodedQuery(sectionCountsRead(*m_client)),
-             u"select=is_favorite,collection_id,type&deleted_at=is.null&order=id.asc"_s);
+             u"select=id,is_favorite,collection_id,type&deleted_at=is.null&order=id.asc"_s);
     QCOMPARE(decodedQuery(trashRead(*m_client)),
              u"select="_s + kColumns + u"&deleted_at=not.is.null&order=deleted_at.desc.nullslast,id.asc"_s);
     const DateTime now = DateTime::local(CivilTime{2025, 3, 5, 9, 7, 0, 123000});

@@ -89,12 +89,11 @@ declare
 begin
   perform test.act_admin();
   perform set_config('enable_seqscan', 'off', true);
-  for line in execute $q$explain select id from public.bookmarks b
-     where private.card_search_vector(b.title, b.description, b.url, b.tags, b.full_text)
-           @@ private.search_tsquery('кошка')$q$
+  for line in execute $q$explain select bookmark_id from private.card_search s
+     where s.vector @@ private.search_tsquery('кошка')$q$
   loop
     plan := plan || line || ' ';
   end loop;
-  perform test.ok(plan like '%bookmarks_search_idx%', 'word index in the plan: ' || plan);
+  perform test.ok(plan like '%card_search_%vector_idx%', 'word index in the plan: ' || plan);
 end
 $$;
