@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <functional>
+#include <gumbo.h>
 #include <libxml/HTMLparser.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -147,6 +148,15 @@ void libxml2Tree(const Page &page) {
     xmlFreeDoc(doc);
 }
 
+// Gumbo alone, to tell its share from the input scan and the copy into our tree.
+void gumboTree(const Page &page) {
+    const QByteArray utf8 = page.text.toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), std::size_t(utf8.size()));
+    gumbo_destroy_output(&options, output);
+}
+
 void ourParse(const Page &page) {
     const tavrin::html::Document document = tavrin::html::Document::parse(page.text);
     if (document.htmlElement() == nullptr && !page.text.isEmpty())
@@ -210,6 +220,7 @@ void runSet(const char *set, const std::function<std::vector<Page>()> &load, int
     const long peak = peakRssKb();
     const Timing baseline = measure(pages, rounds, libxml2Tree);
     report(set, "libxml2 tree parse (baseline)", baseline, baseline);
+    report(set, "Gumbo bare parse", measure(pages, rounds, gumboTree), baseline);
     report(set, "Document::parse", measure(pages, rounds, ourParse), baseline);
     report(set, "parse + text", measure(pages, rounds, parseAndText), baseline);
     report(set, "parse + metadata + text + html", pipeline, baseline);
