@@ -1,10 +1,12 @@
 // Pages per second and peak memory of reading a fetched page: HTML parse, metadata (meta tags,
-// favicon, cover image), article text and article HTML. libxml2's own tree parser over the same
-// text is the baseline measured in the same run, so the ratios hold across machines.
+// favicon, cover image), article text and article HTML. libxml2's own (HTML 4) tree parser over
+// the same text is the baseline measured in the same run, so the ratios hold across machines;
+// the application itself parses with Gumbo.
 //
 // Usage: bench_page_extraction [folder of *.html.gz pages] [rounds]
 
 #include "common/html/document.h"
+#include "services/article_extraction.h"
 #include "services/charset_decoding.h"
 #include "services/page_metadata.h"
 
@@ -15,6 +17,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <functional>
+#include <gumbo.h>
 #include <libxml/HTMLparser.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -145,10 +148,25 @@ void libxml2Tree(const Page &page) {
     xmlFreeDoc(doc);
 }
 
+// Gumbo alone, to tell its share from the input scan and the copy into our tree.
+void gumboTree(const Page &page) {
+    const QByteArray utf8 = page.text.toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), std::size_t(utf8.size()));
+    gumbo_destroy_output(&options, output);
+}
+
 void ourParse(const Page &page) {
     const tavrin::html::Document document = tavrin::html::Document::parse(page.text);
     if (document.htmlElement() == nullptr && !page.text.isEmpty())
         std::fprintf(stderr, "no html element in %s\n", qPrintable(page.name));
+}
+
+void parseAndText(const Page &page) {
+    tavrin::html::Document document = tavrin::html::Document::parse(page.text);
+    if (tavrin::extractArticleText(document).isEmpty() && !page.text.isEmpty())
+        std::fprintf(stderr, "no text from %s\n", qPrintable(page.name));
 }
 
 void fullPipeline(const Page &page) {
@@ -202,7 +220,9 @@ void runSet(const char *set, const std::function<std::vector<Page>()> &load, int
     const long peak = peakRssKb();
     const Timing baseline = measure(pages, rounds, libxml2Tree);
     report(set, "libxml2 tree parse (baseline)", baseline, baseline);
+    report(set, "Gumbo bare parse", measure(pages, rounds, gumboTree), baseline);
     report(set, "Document::parse", measure(pages, rounds, ourParse), baseline);
+    report(set, "parse + text", measure(pages, rounds, parseAndText), baseline);
     report(set, "parse + metadata + text + html", pipeline, baseline);
     std::printf("%-26s pipeline peak RSS %.1f MB, %.1f MB above the loaded pages\n", set, double(peak) / 1024,
                 double(peak - loaded) / 1024);

@@ -1,7 +1,7 @@
 // Fuzz target for reading a fetched page: charset sniffing and decoding, HTML parsing, the
 // metadata, the article text and HTML, selector parsing and matching, and re-parsing our own
 // serialisation. Besides crashes and sanitizer reports it checks the promises callers rely on:
-// the caps, and no cut through a surrogate pair.
+// the caps, the nesting cap of the parse, and no cut through a surrogate pair.
 
 #include "common/html/document.h"
 #include "common/html/selector.h"
@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,20 @@ void trySelector(QByteArrayView input, const tavrin::html::Document &document) {
     }
 }
 
+int deepestNesting(const tavrin::html::Document &document) {
+    int deepest = 0;
+    for (const tavrin::html::Node *node = &document.root(); node != nullptr;
+         node = node->nextInTree(nullptr)) {
+        if (node->firstChild() != nullptr)
+            continue;
+        int depth = 0;
+        for (const tavrin::html::Node *up = node; up->parent() != nullptr; up = up->parent())
+            ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -57,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(!metadata.type.isEmpty() && !metadata.favicon.isEmpty(), "type and favicon always set");
 
     tavrin::html::Document document = tavrin::html::Document::parse(text);
+    check(deepestNesting(document) <= tavrin::html::Document::maxParsedDepth, "nesting cap");
     trySelector(body, document);
     const QString serialised = document.root().innerHtml();
     const tavrin::html::Document again = tavrin::html::Document::parse(serialised);

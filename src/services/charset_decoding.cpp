@@ -57,6 +57,72 @@ QString findCharset(QByteArrayView text) {
     return {};
 }
 
+// UTF-8 with one U+FFFD for each maximal run of bytes that cannot start or continue a valid
+// sequence (the WHATWG decoder's rule, which browsers follow), and a leading byte order mark
+// dropped.
+QString decodeUtf8Lossy(QByteArrayView bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+
+    QString text;
+    text.reserve(bytes.size());
+    constexpr char16_t replacement = 0xFFFD;
+    char32_t codePoint = 0;
+    int needed = 0;
+    int seen = 0;
+    unsigned lower = 0x80;
+    unsigned upper = 0xBF;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (needed == 0) {
+            ++i;
+            if (byte < 0x80) {
+                text += QChar(char16_t(byte));
+            } else if (byte >= 0xC2 && byte <= 0xDF) {
+                needed = 1;
+                codePoint = byte & 0x1F;
+            } else if (byte >= 0xE0 && byte <= 0xEF) {
+                lower = byte == 0xE0 ? 0xA0 : 0x80;
+                upper = byte == 0xED ? 0x9F : 0xBF;
+                needed = 2;
+                codePoint = byte & 0x0F;
+            } else if (byte >= 0xF0 && byte <= 0xF4) {
+                lower = byte == 0xF0 ? 0x90 : 0x80;
+                upper = byte == 0xF4 ? 0x8F : 0xBF;
+                needed = 3;
+                codePoint = byte & 0x07;
+            } else {
+                text += QChar(replacement);
+            }
+            continue;
+        }
+        if (byte < lower || byte > upper) {
+            // The sequence so far is one error; this byte starts afresh.
+            needed = 0;
+            seen = 0;
+            lower = 0x80;
+            upper = 0xBF;
+            text += QChar(replacement);
+            continue;
+        }
+        ++i;
+        lower = 0x80;
+        upper = 0xBF;
+        codePoint = (codePoint << 6) | (byte & 0x3F);
+        if (++seen == needed) {
+            text += QStringView(QChar::fromUcs4(codePoint));
+            needed = 0;
+            seen = 0;
+        }
+    }
+    if (needed != 0)
+        text += QChar(replacement);
+    return text;
+}
+
 } // namespace
 
 QString declaredCharset(QByteArrayView contentType, QByteArrayView body) {
@@ -72,10 +138,8 @@ QString decodeResponseBody(QByteArrayView contentType, QByteArrayView body) {
         charset = QStringLiteral("utf-8");
     if (charset.contains(u"1251"))
         return decodeWindows1251(body);
-    if (charset.contains(u"utf")) {
-        QStringDecoder lossy(QStringDecoder::Utf8);
-        return lossy.decode(body);
-    }
+    if (charset.contains(u"utf"))
+        return decodeUtf8Lossy(body);
     QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = strict.decode(body);
     if (!strict.hasError())

@@ -3,6 +3,7 @@
 #include "platform/http/http_deadline.h"
 #include "services/charset_decoding.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QScopedPointer>
@@ -25,6 +26,10 @@ const QByteArray acceptLanguages = QByteArrayLiteral("ru,en;q=0.9");
 
 constexpr int maxRedirects = 10;
 
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 bool isWebUrl(const QUrl &url) {
     return url.scheme() == u"http" || url.scheme() == u"https";
 }
@@ -45,8 +50,9 @@ QNetworkRequest pageRequest(const QUrl &url) {
     request.setRawHeader("User-Agent", userAgent);
     request.setRawHeader("Accept", acceptTypes);
     request.setRawHeader("Accept-Language", acceptLanguages);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maxRedirects);
+    // Redirects are followed here, one request at a time: Qt's own policies refuse a redirect
+    // from https to http, which sites still send (and a browser follows).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
@@ -66,12 +72,28 @@ QCoro::Task<PageMetadata> fetchPage(PageFetcherOptions options, QNetworkAccessMa
             ownNetwork.reset(new QNetworkAccessManager);
             network = ownNetwork.get();
         }
-        // Arguments are named first: g++ 12 mishandles temporaries built inside a co_await.
-        const HttpLimits limits{options.totalDeadline, options.maxBodyBytes};
-        const QNetworkRequest request = pageRequest(url);
-        const HttpHeadCheck headCheck = wantsBody;
-        const HttpResponse response = co_await sendHttpRequest(network, request, QByteArrayLiteral("GET"),
-                                                               QByteArray(), limits, headCheck);
+        // The deadline bounds the whole fetch, redirects included.
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QUrl current = url;
+        HttpResponse response;
+        for (int redirects = 0;; ++redirects) {
+            const auto remaining = options.totalDeadline - std::chrono::milliseconds(elapsed.elapsed());
+            if (remaining <= std::chrono::milliseconds(0))
+                co_return fallback;
+            // Arguments are named first: g++ 12 mishandles temporaries built inside a co_await.
+            const HttpLimits limits{remaining, options.maxBodyBytes};
+            const QNetworkRequest request = pageRequest(current);
+            const HttpHeadCheck headCheck = wantsBody;
+            response = co_await sendHttpRequest(network, request, QByteArrayLiteral("GET"), QByteArray(),
+                                                limits, headCheck);
+            if (!isRedirectStatus(response.head.status))
+                break;
+            const std::optional<QUrl> next = pageRedirectTarget(current, response.head.header("location"));
+            if (!next || redirects == maxRedirects)
+                co_return fallback;
+            current = *next;
+        }
         if (!wantsBody(response.head) || response.bodySkipped)
             co_return fallback;
         const QString text = decodeResponseBody(response.head.header("content-type"), response.body);
@@ -83,6 +105,19 @@ QCoro::Task<PageMetadata> fetchPage(PageFetcherOptions options, QNetworkAccessMa
 }
 
 } // namespace
+
+std::optional<QUrl> pageRedirectTarget(const QUrl &from, QByteArrayView location) {
+    const QByteArray text = location.trimmed().toByteArray();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl reference = QUrl::fromEncoded(text);
+    if (!reference.isValid())
+        return std::nullopt;
+    const QUrl target = from.resolved(reference);
+    if (!target.isValid() || !isWebUrl(target) || target.host().isEmpty())
+        return std::nullopt;
+    return target;
+}
 
 QString PageFetcherOptions::defaultFaviconServiceBase() {
     return QStringLiteral(TAVRIN_FAVICON_SERVICE_BASE);

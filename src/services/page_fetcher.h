@@ -6,9 +6,12 @@
 
 #include "services/page_metadata.h"
 
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QUrl>
 #include <chrono>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -24,6 +27,10 @@ struct PageFetcherOptions {
     // The favicon service base of the build configuration.
     static QString defaultFaviconServiceBase();
 };
+
+// Where a redirect from `from` leads: its Location resolved against `from`, when that is an
+// http or https address with a host (https to http included); nothing otherwise.
+std::optional<QUrl> pageRedirectTarget(const QUrl &from, QByteArrayView location);
 
 class PageFetcher {
 public:

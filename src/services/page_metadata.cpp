@@ -4,6 +4,7 @@
 #include "services/article_extraction.h"
 
 #include <array>
+#include <limits>
 
 namespace tavrin {
 
@@ -73,11 +74,20 @@ bool looksDecorative(const QString &lowerText) {
     return false;
 }
 
-// A width or height attribute as a whole number; 0 when missing or not a plain integer.
+// A width or height attribute as a whole number; 0 when missing or not a plain integer: ASCII
+// digits only (no sign, space or unit) and no larger than an int, so that no page can make the
+// area overflow.
 qint64 imageSide(const Node &image, QStringView name) {
-    bool ok = false;
-    const int value = image.attributeOr(name).toInt(&ok);
-    return ok ? value : 0;
+    const QString text = image.attributeOr(name);
+    if (text.isEmpty() || text.size() > 10)
+        return 0;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= std::numeric_limits<int>::max() ? value : 0;
 }
 
 bool isSmall(qint64 side) {

@@ -68,9 +68,10 @@ void TstArticleExtraction::contentRoot_data() {
     QTest::addRow("descent goes on while a child keeps enough of the text")
         << u"<div id=outer><div id=inner><p id=p>"_s + text300 + u"</p></div></div>"_s << u"p"_s;
     QTest::addRow("equal highest scores: the earlier child")
-        // The nested link counts twice against body, so each half still holds 0.6 of body's score.
+        // The nested link (a table cell may hold one) counts twice against body, so each half
+        // still holds 0.6 of body's score.
         << u"<div id=first>"_s + letters(u'f', 300) + u"</div><div id=second>"_s + letters(u's', 300) +
-               u"</div><a href=#><div><a href=#>"_s + text200 + u"</a></div></a>"_s
+               u"</div><a href=#><table><tr><td><a href=#>"_s + text200 + u"</a></td></tr></table></a>"_s
         << u"first"_s;
     QTest::addRow("best child of 150 stays in the parent")
         << u"<div id=small>"_s + letters(u's', 150) + u"</div>"_s + letters(u't', 300) << u"body"_s;
@@ -80,9 +81,10 @@ void TstArticleExtraction::contentRoot_data() {
     QTest::addRow("child scoring exactly 0.6 of the parent descends")
         << u"<div id=big>"_s + letters(u'a', 600) + u"</div><div>"_s + letters(u'b', 400) + u"</div>"_s
         << u"big"_s;
-    QTest::addRow("html without body: html, no descent")
-        << u"<html><head><title>"_s + text300 + u"</title></head></html>"_s << u"html"_s;
-    QTest::addRow("empty page has no root") << QString() << u"none"_s;
+    // Parsing always makes a body, as browsers do.
+    QTest::addRow("a page with only a head: its empty body")
+        << u"<html><head><title>"_s + text300 + u"</title></head></html>"_s << u"body"_s;
+    QTest::addRow("empty page: its empty body") << QString() << u"body"_s;
 }
 
 void TstArticleExtraction::contentRoot() {

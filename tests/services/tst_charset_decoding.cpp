@@ -122,6 +122,29 @@ void TstCharsetDecoding::decodesBody_data() {
         << QByteArray("text/html; charset=utf-8") << invalidUtf8 << u"a\uFFFDb"_s;
     QTest::addRow("undeclared malformed bytes are replaced too")
         << QByteArray() << invalidUtf8 << u"a\uFFFDb"_s;
+    // One U+FFFD per malformed sequence, as browsers decode: a cut sequence is one error, a byte
+    // that cannot continue it starts afresh.
+    const QByteArray utf8 = QByteArrayLiteral("text/html; charset=utf-8");
+    QTest::addRow("a three-byte sequence cut short is one error")
+        << utf8 << QByteArray("a\xE2\x82z") << u"a\uFFFDz"_s;
+    QTest::addRow("a four-byte sequence cut short is one error")
+        << utf8 << QByteArray("a\xF0\x9F\x98z") << u"a\uFFFDz"_s;
+    QTest::addRow("a sequence cut by the end of the body is one error")
+        << utf8 << QByteArray("a\xF0\x9F\x98") << u"a\uFFFD"_s;
+    QTest::addRow("an encoded surrogate is three errors")
+        << utf8 << QByteArray("\xED\xA0\x80") << u"\uFFFD\uFFFD\uFFFD"_s;
+    QTest::addRow("an overlong encoding is two errors")
+        << utf8 << QByteArray("\xC0\xAF") << u"\uFFFD\uFFFD"_s;
+    QTest::addRow("past U+10FFFF is four errors")
+        << utf8 << QByteArray("\xF4\x90\x80\x80") << u"\uFFFD\uFFFD\uFFFD\uFFFD"_s;
+    QTest::addRow("lone continuation bytes are one error each")
+        << utf8 << QByteArray("\x80\x80") << u"\uFFFD\uFFFD"_s;
+    QTest::addRow("valid text around errors stays")
+        << utf8 << QByteArray("\xF0\x9F\x98\x80\xFF\xD0\x96") << u"\U0001F600\uFFFD\u0416"_s;
+    QTest::addRow("a byte order mark is dropped") << utf8
+                                                  << QByteArray("\xEF\xBB\xBF"
+                                                                "a\xFF")
+                                                  << u"a\uFFFD"_s;
     QTest::addRow("other charset: valid UTF-8 is read as UTF-8")
         << QByteArray("text/html; charset=koi8-r") << privetUtf8 << u"Привет"_s;
     QTest::addRow("other charset: otherwise Latin-1")

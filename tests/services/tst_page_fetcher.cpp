@@ -65,6 +65,10 @@ private slots:
     void refusesAddresses();
     void sendsBrowserHeaders();
     void resolvesAgainstTheRequestedUrlAfterRedirect();
+    void followsRedirects_data();
+    void followsRedirects();
+    void redirectTarget_data();
+    void redirectTarget();
 
 private:
     std::unique_ptr<LoopbackHttpServer> m_server;
@@ -235,6 +239,85 @@ void TstPageFetcher::resolvesAgainstTheRequestedUrlAfterRedirect() {
     QCOMPARE(metadata.image, requested.resolved(QUrl(u"img/a.jpg"_s)).toString()); // /short/img/a.jpg
     QCOMPARE(metadata.favicon, u"http://icons.test/i.ico"_s);
     QCOMPARE(m_server->requestCount("/long/article/page.html"), 1);
+}
+
+void TstPageFetcher::followsRedirects_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title"); // empty: the fallback map
+
+    m_server->setRoute("/hop1", ScriptedResponse::redirect(301, "/hop2"));
+    m_server->setRoute("/hop2", ScriptedResponse::redirect(302, "hop3"));
+    m_server->setRoute("/hop3", ScriptedResponse::redirect(303, m_server->url(u"/hop4"_s).toEncoded()));
+    m_server->setRoute("/hop4", ScriptedResponse::redirect(307, "/hop5"));
+    m_server->setRoute("/hop5", ScriptedResponse::redirect(308, "/ok"));
+    m_server->setRoute("/loop", ScriptedResponse::redirect(302, "/loop"));
+    m_server->setRoute("/to-ftp", ScriptedResponse::redirect(301, "ftp://files.test/a.html"));
+    m_server->setRoute("/to-file", ScriptedResponse::redirect(301, "file:///etc/passwd"));
+    m_server->setRoute("/no-location", ScriptedResponse::redirect(302, QByteArray()));
+    m_server->setRoute("/to-404", ScriptedResponse::redirect(302, "/404"));
+    for (int i = 1; i <= 11; ++i)
+        m_server->setRoute(QByteArray("/chain") + QByteArray::number(i),
+                           ScriptedResponse::redirect(302, QByteArray("/chain") + QByteArray::number(i + 1)));
+    m_server->setRoute("/chain12", ScriptedResponse::page(pageWithTitle("End of a long chain")));
+    for (int i = 1; i <= 9; ++i)
+        m_server->setRoute(QByteArray("/ten") + QByteArray::number(i),
+                           ScriptedResponse::redirect(302, QByteArray("/ten") + QByteArray::number(i + 1)));
+    m_server->setRoute("/ten10", ScriptedResponse::redirect(302, "/ok"));
+
+    QTest::addRow("every redirect status, relative and absolute") << u"/hop1"_s << u"Заголовок"_s;
+    QTest::addRow("ten redirects are followed") << u"/ten1"_s << u"Заголовок"_s;
+    QTest::addRow("eleven are too many") << u"/chain1"_s << QString();
+    QTest::addRow("a loop ends") << u"/loop"_s << QString();
+    QTest::addRow("not to ftp") << u"/to-ftp"_s << QString();
+    QTest::addRow("not to a file") << u"/to-file"_s << QString();
+    QTest::addRow("a redirect without a location") << u"/no-location"_s << QString();
+    QTest::addRow("the status of the last answer counts") << u"/to-404"_s << QString();
+}
+
+void TstPageFetcher::followsRedirects() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    const QByteArray route = path.toUtf8();
+    const int before = m_server->requestCount(route);
+    const PageMetadata metadata = fetch(m_server->url(path).toString());
+    QCOMPARE(metadata.title, title);
+    if (title.isEmpty())
+        QCOMPARE(metadata.favicon, faviconBase + u"/s2/favicons?domain=127.0.0.1"_s);
+    if (path == u"/loop")
+        QCOMPARE(m_server->requestCount(route) - before, 11); // the first request and ten redirects
+}
+
+void TstPageFetcher::redirectTarget_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("target"); // empty: not followed
+
+    QTest::addRow("https to http is followed")
+        << u"https://site.test/a"_s << QByteArray("http://site.test/b") << u"http://site.test/b"_s;
+    QTest::addRow("http to https") << u"http://site.test/a"_s << QByteArray("https://other.test/")
+                                   << u"https://other.test/"_s;
+    QTest::addRow("relative path") << u"https://site.test/news/a?x=1"_s << QByteArray("b.html")
+                                   << u"https://site.test/news/b.html"_s;
+    QTest::addRow("scheme-relative keeps the scheme")
+        << u"https://site.test/a"_s << QByteArray("//cdn.test/p") << u"https://cdn.test/p"_s;
+    QTest::addRow("spaces around are trimmed")
+        << u"https://site.test/a"_s << QByteArray("  /b  ") << u"https://site.test/b"_s;
+    QTest::addRow("encoded characters stay encoded")
+        << u"https://site.test/a"_s << QByteArray("/%D0%BF?q=%20") << u"https://site.test/%D0%BF?q=%20"_s;
+    QTest::addRow("ftp is not") << u"https://site.test/a"_s << QByteArray("ftp://site.test/") << QString();
+    QTest::addRow("javascript is not")
+        << u"https://site.test/a"_s << QByteArray("javascript:alert(1)") << QString();
+    QTest::addRow("data is not") << u"https://site.test/a"_s << QByteArray("data:text/html,x") << QString();
+    QTest::addRow("empty is not") << u"https://site.test/a"_s << QByteArray("   ") << QString();
+    QTest::addRow("no host is not") << u"https://site.test/a"_s << QByteArray("http:///path") << QString();
+}
+
+void TstPageFetcher::redirectTarget() {
+    QFETCH(QString, from);
+    QFETCH(QByteArray, location);
+    QFETCH(QString, target);
+    const std::optional<QUrl> next = tavrin::pageRedirectTarget(QUrl(from), location);
+    QCOMPARE(next ? next->toString(QUrl::FullyEncoded) : QString(), target);
 }
 
 QTEST_GUILESS_MAIN(TstPageFetcher)

@@ -174,6 +174,18 @@ void TstPageMetadata::coverImage_data() {
         << u"https://example.com/b.jpg"_s;
     QTest::addRow("a size that is no plain integer counts as not given")
         << image(u"src=/a.jpg width=100px height=50px"_s) << u"https://example.com/a.jpg"_s;
+    // Read leniently, these sizes would be small (the first image skipped for the second) or
+    // huge (the first image winning over a 300 x 300 one); not given, they make neither happen.
+    for (const QString &side : {u" 100"_s, u"+100"_s, u"100 "_s, u"0x64"_s})
+        QTest::addRow("size \"%s\" counts as not given", qPrintable(side))
+            << image(u"src=/first.jpg width=\""_s + side + u"\" height=\""_s + side + u'"') +
+                   image(u"src=/second.jpg"_s)
+            << u"https://example.com/first.jpg"_s;
+    for (const QString &side : {u"3000000000"_s, u"99999999999999999999"_s})
+        QTest::addRow("size %s counts as not given", qPrintable(side))
+            << image(u"src=/first.jpg width="_s + side + u" height="_s + side) +
+                   image(u"src=/second.jpg width=300 height=300"_s)
+            << u"https://example.com/second.jpg"_s;
     QTest::addRow("missing, empty and data: sources are skipped")
         << image(u"alt=x"_s) + image(u"src=\"\""_s) + image(u"src=\"data:image/png;base64,AAAA\""_s) +
                image(u"src=rel/c.jpg"_s)

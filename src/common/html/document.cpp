@@ -41,8 +41,10 @@ Node *Document::body() const noexcept {
     return nullptr;
 }
 
-Node &Document::createElement(const QString &tagName) {
-    return m_nodes->emplace_back(Node::Key{}, Node::Kind::Element, tagName);
+Node &Document::createElement(const QString &tagName, Node::Namespace ns) {
+    Node &element = m_nodes->emplace_back(Node::Key{}, Node::Kind::Element, tagName);
+    element.m_namespace = ns;
+    return element;
 }
 
 Node &Document::createText(const QString &data) {
@@ -51,6 +53,15 @@ Node &Document::createText(const QString &data) {
 
 Node &Document::createComment(const QString &data) {
     return m_nodes->emplace_back(Node::Key{}, Node::Kind::Comment, data);
+}
+
+Node &Document::createDocumentType(const QString &name, const QString &publicId, const QString &systemId) {
+    Node &doctype = m_nodes->emplace_back(Node::Key{}, Node::Kind::DocumentType, name);
+    if (!publicId.isEmpty())
+        doctype.m_attributes.push_back(Attribute{QStringLiteral("publicid"), publicId});
+    if (!systemId.isEmpty())
+        doctype.m_attributes.push_back(Attribute{QStringLiteral("systemid"), systemId});
+    return doctype;
 }
 
 } // namespace tavrin::html

@@ -24,9 +24,10 @@ public:
     Document &operator=(Document &&other) noexcept;
     ~Document();
 
-    // Parses any text; malformed markup is repaired the way libxml2's HTML parser does
-    // (implied html/head/body, auto-closed elements), character references are decoded, tag and
-    // attribute names are lower-cased. Throws only when memory runs out.
+    // Parses any text into the tree a browser builds for it (the HTML standard's tree
+    // construction with scripting off): implied html/head/body, auto-closed and re-parented
+    // elements, decoded character references, lower-cased names, `svg` and `math` subtrees in
+    // their namespaces, CR LF read as LF. Throws only when memory runs out.
     static Document parse(QStringView html);
 
     Node &root() noexcept { return m_nodes->front(); }
@@ -40,9 +41,10 @@ public:
     Node *selectFirst(const Selector &selector) const { return root().selectFirst(selector); }
 
     // New nodes, not yet in the tree.
-    Node &createElement(const QString &tagName);
+    Node &createElement(const QString &tagName, Node::Namespace ns = Node::Namespace::Html);
     Node &createText(const QString &data);
     Node &createComment(const QString &data);
+    Node &createDocumentType(const QString &name, const QString &publicId, const QString &systemId);
 
 private:
     // A deque never moves its elements, so the links between nodes stay valid as it grows.

@@ -1,192 +1,252 @@
-// Document::parse: libxml2's HTML parser drives a small tree builder through SAX callbacks.
-// Building our own nodes directly (instead of copying libxml2's tree) keeps one tree in memory,
-// needs no depth limit of libxml2's tree builder and lets us cap the nesting ourselves.
+// Document::parse: Gumbo builds the tree after the HTML standard's tree construction, and the
+// tree is then copied into our own nodes. Gumbo's tree is read-only and lives only during the
+// copy; the copy walks it without recursion, caps the nesting and merges adjacent text.
 
 #include "common/html/document.h"
+#include "common/html/parse_input.h"
 
 #include <QByteArray>
-#include <algorithm>
-#include <cstring>
-#include <exception>
-#include <libxml/HTMLparser.h>
-#include <libxml/parserInternals.h>
-#include <limits>
-#include <stdexcept>
-#include <string>
-#include <unordered_map>
+#include <QHash>
+#include <gumbo.h>
+#include <new>
+#include <vector>
 
 namespace tavrin::html {
 
 namespace {
 
-class TreeBuilder {
+// Gumbo's result and the text its nodes point into: the text must outlive the result.
+class GumboParse {
 public:
-    explicit TreeBuilder(Document &document)
-        : m_document(document) {}
-
-    void setContext(htmlParserCtxtPtr context) { m_context = context; }
-    const std::exception_ptr &failure() const { return m_failure; }
-
-    void startElement(const xmlChar *name, const xmlChar **attributes) {
-        guarded([&] {
-            flushText();
-            Node &element = m_document.createElement(internedName(name));
-            if (attributes != nullptr) {
-                for (const xmlChar **pair = attributes; pair[0] != nullptr; pair += 2) {
-                    const QString attributeName = internedName(pair[0]);
-                    // libxml2 already drops repeated attributes; keep the first if one slips by.
-                    if (!element.hasAttribute(attributeName))
-                        element.setAttribute(attributeName, fromUtf8(pair[1]));
-                }
-            }
-            insertionParent().appendChild(element);
-            m_open.push_back(&element);
-        });
+    explicit GumboParse(QByteArray input)
+        : m_input(std::move(input))
+        , m_options(kGumboDefaultOptions) {
+        // Gumbo keeps each parse error with a copy of the open elements: quadratic memory on
+        // broken pages, and nothing here reads the errors.
+        m_options.max_errors = 0;
+        m_output = gumbo_parse_with_options(&m_options, m_input.constData(), std::size_t(m_input.size()));
+        if (m_output == nullptr)
+            throw std::bad_alloc();
     }
+    GumboParse(const GumboParse &) = delete;
+    GumboParse &operator=(const GumboParse &) = delete;
+    ~GumboParse() { gumbo_destroy_output(&m_options, m_output); }
 
-    void endElement(const xmlChar *name) {
-        guarded([&] {
-            flushText();
-            if (m_open.empty())
-                return;
-            const QString &tag = internedName(name);
-            // libxml2 reports every implied close, so the top normally matches; a stray end tag
-            // closes up to its element, or nothing when no such element is open.
-            const auto match = std::find_if(m_open.rbegin(), m_open.rend(),
-                                            [&tag](const Node *node) { return node->tagName() == tag; });
-            if (match != m_open.rend())
-                m_open.erase(std::prev(match.base()), m_open.end());
-        });
-    }
-
-    void characters(const xmlChar *characters, int length) {
-        guarded([&] {
-            if (length > 0)
-                m_pendingText.append(reinterpret_cast<const char *>(characters), length);
-        });
-    }
-
-    void comment(const xmlChar *value) {
-        guarded([&] {
-            flushText();
-            insertionParent().appendChild(m_document.createComment(fromUtf8(value)));
-        });
-    }
-
-    void finish() {
-        guarded([&] { flushText(); });
-    }
+    const QByteArray &input() const { return m_input; }
+    const GumboNode &document() const { return *m_output->document; }
 
 private:
-    template <typename Fn> void guarded(Fn &&fn) {
-        if (m_failure)
-            return;
-        // No exception may cross libxml2's C frames: keep it, stop the parser, rethrow later.
-        try {
-            fn();
-        } catch (...) {
-            m_failure = std::current_exception();
-            if (m_context != nullptr)
-                xmlStopParser(m_context);
-        }
-    }
-
-    Node &insertionParent() {
-        const std::size_t depth = std::min<std::size_t>(m_open.size(), Document::maxParsedDepth - 1);
-        return depth == 0 ? m_document.root() : *m_open[depth - 1];
-    }
-
-    void flushText() {
-        if (m_pendingText.isEmpty())
-            return;
-        // Text outside every element can only be blank space around the html element.
-        if (!m_open.empty())
-            insertionParent().appendChild(m_document.createText(QString::fromUtf8(m_pendingText)));
-        m_pendingText.clear();
-    }
-
-    static QString fromUtf8(const xmlChar *text) {
-        return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char *>(text));
-    }
-
-    // Tag and attribute names repeat thousands of times per page; share one string per name.
-    const QString &internedName(const xmlChar *name) {
-        std::string key(name == nullptr ? "" : reinterpret_cast<const char *>(name));
-        auto found = m_names.find(key);
-        if (found == m_names.end())
-            found =
-                m_names.emplace(key, QString::fromUtf8(key.data(), qsizetype(key.size())).toLower()).first;
-        return found->second;
-    }
-
-    Document &m_document;
-    htmlParserCtxtPtr m_context = nullptr;
-    std::vector<Node *> m_open;
-    QByteArray m_pendingText;
-    std::unordered_map<std::string, QString> m_names;
-    std::exception_ptr m_failure;
+    QByteArray m_input;
+    GumboOptions m_options;
+    GumboOutput *m_output = nullptr;
 };
 
-TreeBuilder &builderOf(void *context) {
-    return *static_cast<TreeBuilder *>(context);
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-xmlSAXHandler treeBuilderHandler() {
-    xmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof handler);
-    handler.startElement = [](void *context, const xmlChar *name, const xmlChar **attributes) {
-        builderOf(context).startElement(name, attributes);
-    };
-    handler.endElement = [](void *context, const xmlChar *name) { builderOf(context).endElement(name); };
-    handler.characters = [](void *context, const xmlChar *text, int length) {
-        builderOf(context).characters(text, length);
-    };
-    handler.ignorableWhitespace = handler.characters;
-    handler.cdataBlock = handler.characters; // the content of script and style
-    handler.comment = [](void *context, const xmlChar *value) { builderOf(context).comment(value); };
-    return handler;
-}
-
-struct ParserContextDeleter {
-    void operator()(htmlParserCtxtPtr context) const { htmlFreeParserCtxt(context); }
-};
-
-QByteArray utf8Input(QStringView html) {
-    // libxml2 treats a NUL character as the end of its input; browsers read it as U+FFFD.
-    if (!html.contains(QChar(0)))
-        return html.toUtf8();
-    QString copy = html.toString();
-    copy.replace(QChar(0), QChar(QChar::ReplacementCharacter));
-    return copy.toUtf8();
+Node::Namespace namespaceOf(const GumboElement &element) {
+    switch (element.tag_namespace) {
+    case GUMBO_NAMESPACE_SVG:
+        return Node::Namespace::Svg;
+    case GUMBO_NAMESPACE_MATHML:
+        return Node::Namespace::MathMl;
+    case GUMBO_NAMESPACE_HTML:
+        break;
+    }
+    return Node::Namespace::Html;
 }
 
 } // namespace
 
+namespace detail {
+
+class TreeCopy {
+public:
+    TreeCopy(Document &document, const GumboParse &parse)
+        : m_document(document)
+        , m_parse(parse) {}
+
+    void run() {
+        const GumboDocument &source = m_parse.document().v.document;
+        struct Frame {
+            const GumboVector *children;
+            unsigned int next;
+            Node *parent;
+            int parentDepth;
+        };
+        std::vector<Frame> frames{Frame{&source.children, 0, &m_document.root(), 0}};
+        const qsizetype doctypeAt = source.has_doctype ? doctypeOffset(source) : -1;
+        bool doctypePlaced = !source.has_doctype;
+        while (!frames.empty()) {
+            Frame &frame = frames.back();
+            if (frame.next == frame.children->length) {
+                frames.pop_back();
+                continue;
+            }
+            const GumboNode &node = *static_cast<const GumboNode *>(frame.children->data[frame.next++]);
+            Node &parent = *frame.parent;
+            const int depth = frame.parentDepth + 1;
+            if (!doctypePlaced && frame.parentDepth == 0 &&
+                (node.type != GUMBO_NODE_COMMENT || qsizetype(node.v.text.start_pos.offset) > doctypeAt)) {
+                parent.appendChild(documentType(source));
+                doctypePlaced = true;
+            }
+            switch (node.type) {
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                flushText();
+                Node &element = copyElement(node.v.element);
+                parent.appendChild(element);
+                // Past the cap the children go beside the element, into its parent.
+                if (depth < Document::maxParsedDepth)
+                    frames.push_back(Frame{&node.v.element.children, 0, &element, depth});
+                else
+                    frames.push_back(Frame{&node.v.element.children, 0, &parent, frame.parentDepth});
+                break;
+            }
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_CDATA:
+                appendText(parent, node.v.text.text);
+                break;
+            case GUMBO_NODE_COMMENT:
+                flushText();
+                parent.appendChild(m_document.createComment(QString::fromUtf8(node.v.text.text)));
+                break;
+            case GUMBO_NODE_DOCUMENT:
+                break;
+            }
+        }
+        flushText();
+        if (!doctypePlaced)
+            m_document.root().appendChild(documentType(source));
+    }
+
+private:
+    Node &copyElement(const GumboElement &source) {
+        const Node::Namespace ns = namespaceOf(source);
+        Node &element = m_document.createElement(tagName(source, ns), ns);
+        // Gumbo has already dropped repeated attributes, keeping the first.
+        for (unsigned int i = 0; i < source.attributes.length; ++i) {
+            const auto &attribute = *static_cast<const GumboAttribute *>(source.attributes.data[i]);
+            element.m_attributes.push_back(
+                Attribute{attributeName(attribute), QString::fromUtf8(attribute.value)});
+        }
+        return element;
+    }
+
+    // The standard's text insertion appends to a text node just before; Gumbo can leave two
+    // side by side (after re-parenting), so they are joined here.
+    void appendText(Node &parent, const char *text) {
+        if (m_textParent != &parent)
+            flushText();
+        m_textParent = &parent;
+        m_text.append(text);
+    }
+
+    void flushText() {
+        if (m_textParent != nullptr && !m_text.isEmpty())
+            m_textParent->appendChild(m_document.createText(QString::fromUtf8(m_text)));
+        m_textParent = nullptr;
+        m_text.clear();
+    }
+
+    // Tag names repeat thousands of times per page; one shared string per name and namespace.
+    const QString &tagName(const GumboElement &source, Node::Namespace ns) {
+        QByteArray key;
+        if (source.tag != GUMBO_TAG_UNKNOWN) {
+            key = QByteArray(gumbo_normalized_tagname(source.tag));
+        } else {
+            GumboStringPiece name = source.original_tag;
+            gumbo_tag_from_original_text(&name);
+            key = QByteArray(name.data, qsizetype(name.length));
+            for (char &c : key)
+                c = lowerAscii(c);
+        }
+        key.append(char('0' + int(ns)));
+        auto found = m_names.constFind(key);
+        if (found != m_names.constEnd())
+            return *found;
+        QString name = QString::fromUtf8(key.constData(), key.size() - 1);
+        if (ns == Node::Namespace::Svg) {
+            // SVG keeps its camel-case names (foreignObject, clipPath).
+            const GumboStringPiece piece{key.constData(), std::size_t(key.size() - 1)};
+            if (const char *adjusted = gumbo_normalize_svg_tagname(&piece))
+                name = QString::fromUtf8(adjusted);
+        }
+        return *m_names.insert(key, name);
+    }
+
+    // Attributes of svg and math elements may be in the XLink, XML or XMLNS namespace; they keep
+    // their prefixed names, as serialisation writes them.
+    static QString attributeName(const GumboAttribute &attribute) {
+        const QString local = QString::fromUtf8(attribute.name);
+        switch (attribute.attr_namespace) {
+        case GUMBO_ATTR_NAMESPACE_XLINK:
+            return QStringLiteral("xlink:") + local;
+        case GUMBO_ATTR_NAMESPACE_XML:
+            return QStringLiteral("xml:") + local;
+        case GUMBO_ATTR_NAMESPACE_XMLNS:
+            return local == u"xmlns" ? local : QStringLiteral("xmlns:") + local;
+        case GUMBO_ATTR_NAMESPACE_NONE:
+            break;
+        }
+        return local;
+    }
+
+    Node &documentType(const GumboDocument &source) {
+        return m_document.createDocumentType(QString::fromUtf8(source.name),
+                                             QString::fromUtf8(source.public_identifier),
+                                             QString::fromUtf8(source.system_identifier));
+    }
+
+    // Gumbo does not say where the doctype stood among the comments before the html element;
+    // it is where the first `<!doctype` outside those comments is.
+    qsizetype doctypeOffset(const GumboDocument &source) const {
+        const QByteArrayView input(m_parse.input());
+        const auto isDoctypeAt = [&input](qsizetype pos) {
+            return pos + 9 <= input.size() &&
+                   input.sliced(pos, 9).compare("<!doctype", Qt::CaseInsensitive) == 0;
+        };
+        qsizetype at = 0;
+        while (true) {
+            at = input.indexOf("<!", at);
+            while (at >= 0 && !isDoctypeAt(at))
+                at = input.indexOf("<!", at + 2);
+            if (at < 0)
+                return input.size();
+            bool insideComment = false;
+            for (unsigned int i = 0; i < source.children.length; ++i) {
+                const auto &child = *static_cast<const GumboNode *>(source.children.data[i]);
+                if (child.type != GUMBO_NODE_COMMENT)
+                    continue;
+                const qsizetype start = child.v.text.start_pos.offset;
+                const qsizetype end = start + qsizetype(child.v.text.original_text.length);
+                if (at >= start && at < end) {
+                    insideComment = true;
+                    at = end;
+                    break;
+                }
+            }
+            if (!insideComment)
+                return at;
+        }
+    }
+
+    Document &m_document;
+    const GumboParse &m_parse;
+    Node *m_textParent = nullptr;
+    QByteArray m_text;
+    QHash<QByteArray, QString> m_names;
+};
+
+} // namespace detail
+
 Document Document::parse(QStringView html) {
     Document document;
-    const QByteArray input = utf8Input(html);
-    if (input.isEmpty())
-        return document;
-    if (input.size() > std::numeric_limits<int>::max())
-        throw std::length_error("HTML text too large to parse");
-
-    const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context{
-        htmlCreateMemoryParserCtxt(input.constData(), int(input.size()))};
-    if (context == nullptr)
-        throw std::bad_alloc();
-
-    TreeBuilder builder(document);
-    builder.setContext(context.get());
-    *context->sax = treeBuilderHandler();
-    context->userData = &builder;
-    // The text is already decoded: a charset named by a meta element must not re-decode it.
-    htmlCtxtUseOptions(context.get(), HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                          HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
-    xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
-    htmlParseDocument(context.get());
-    builder.finish();
-    if (builder.failure())
-        std::rethrow_exception(builder.failure());
+    const GumboParse parse(detail::parserInput(html, maxParsedDepth));
+    detail::TreeCopy(document, parse).run();
     return document;
 }
 

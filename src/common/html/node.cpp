@@ -33,7 +33,8 @@ const QString &Node::tagName() const noexcept {
 }
 
 const QString &Node::data() const noexcept {
-    return (m_kind == Kind::Text || m_kind == Kind::Comment) ? m_value : emptyText();
+    return (m_kind == Kind::Text || m_kind == Kind::Comment || m_kind == Kind::DocumentType) ? m_value
+                                                                                             : emptyText();
 }
 
 Node *Node::parentElement() const noexcept {

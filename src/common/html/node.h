@@ -1,12 +1,14 @@
 #pragma once
 
-// One node of a parsed HTML page: the document itself, an element, a text or a comment.
+// One node of a parsed HTML page: the document itself, its document type, an element, a text or
+// a comment.
 // Nodes are owned by their Document and linked to each other without ownership, so that
 // detaching a subtree, walking a page nested a hundred thousand levels deep and destroying it
 // all run in loops instead of recursion.
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace tavrin::html {
 
 class Document;
 class Selector;
+namespace detail {
+class TreeCopy;
+}
 
 struct Attribute {
     QString name; // lower case for parsed pages
@@ -22,7 +27,10 @@ struct Attribute {
 
 class Node {
 public:
-    enum class Kind { Document, Element, Text, Comment };
+    enum class Kind { Document, Element, Text, Comment, DocumentType };
+    // Elements inside `svg` and `math` belong to those vocabularies: the same name (`a`, `title`,
+    // `style`) means something else there, and they have no void or raw-text elements.
+    enum class Namespace : std::uint8_t { Html, Svg, MathMl };
 
     // Nodes are made only by a Document; the key keeps the constructor out of reach.
     class Key {
@@ -39,7 +47,10 @@ public:
     bool isElement(QStringView tag) const noexcept;
     // The tag name of an element, empty for any other node.
     const QString &tagName() const noexcept;
-    // The characters of a text or comment node, empty for any other node.
+    Namespace elementNamespace() const noexcept { return m_namespace; }
+    // The characters of a text or comment node, the name of a document type, empty for any
+    // other node. A document type keeps its public and system identifiers, when it has them, as
+    // the attributes `publicid` and `systemid`.
     const QString &data() const noexcept;
 
     Node *parent() const noexcept { return m_parent; }
@@ -90,8 +101,12 @@ public:
     void remove() noexcept;
 
 private:
+    friend class Document;
+    friend class detail::TreeCopy; // keeps attribute names as parsed (SVG's viewBox)
+
     Kind m_kind;
-    QString m_value; // tag name of an element, characters of a text or comment
+    Namespace m_namespace = Namespace::Html;
+    QString m_value; // tag name of an element, characters of a text or comment, doctype name
     std::vector<Attribute> m_attributes;
     Node *m_parent = nullptr;
     Node *m_firstChild = nullptr;

@@ -9,7 +9,13 @@ namespace tavrin::html {
 
 namespace {
 
+bool isHtmlElement(const Node &node) {
+    return node.isElement() && node.elementNamespace() == Node::Namespace::Html;
+}
+
 bool isVoidElement(const Node &node) {
+    if (!isHtmlElement(node))
+        return false;
     static constexpr std::array<QStringView, 18> voidTags{
         u"area", u"base",  u"basefont", u"bgsound", u"br",   u"col",   u"embed",  u"frame", u"hr",
         u"img",  u"input", u"keygen",   u"link",    u"meta", u"param", u"source", u"track", u"wbr"};
@@ -23,7 +29,7 @@ bool isVoidElement(const Node &node) {
 bool holdsRawText(const Node *parent) {
     static constexpr std::array<QStringView, 7> rawTags{u"style",   u"script",   u"xmp",      u"iframe",
                                                         u"noembed", u"noframes", u"plaintext"};
-    if (parent == nullptr)
+    if (parent == nullptr || !isHtmlElement(*parent))
         return false;
     for (const QStringView tag : rawTags) {
         if (parent->isElement(tag))
@@ -89,6 +95,11 @@ void appendStart(QString &out, const Node &node) {
         out += u"<!--";
         out += node.data();
         out += u"-->";
+        break;
+    case Node::Kind::DocumentType:
+        out += u"<!DOCTYPE ";
+        out += node.data();
+        out += u'>';
         break;
     case Node::Kind::Document:
         break;

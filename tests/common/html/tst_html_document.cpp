@@ -17,10 +17,13 @@ private slots:
     void parsesAndSerialises();
     void documentParts_data();
     void documentParts();
+    void wholeDocument();
     void elementText();
     void attributes();
     void treeEdits();
     void deepNestingFromMarkup();
+    void hostileNesting_data();
+    void hostileNesting();
     void deepNestingBuiltInMemory();
     void cutToLength_data();
     void cutToLength();
@@ -46,8 +49,10 @@ void TstHtmlDocument::parsesAndSerialises_data() {
         << u"<body><script>if (a < b && c) {}</script><style>p > a {}</style>"_s
         << u"<script>if (a < b && c) {}</script><style>p > a {}</style>"_s;
     QTest::addRow("comments are kept") << u"<p>a<!-- note -->b</p>"_s << u"<p>a<!-- note -->b</p>"_s;
-    QTest::addRow("NUL characters become U+FFFD instead of ending the page")
-        << QString(u"<p>a"_s + QChar(0) + u"b</p><p>after</p>"_s) << u"<p>a\uFFFDb</p><p>after</p>"_s;
+    QTest::addRow("NUL characters in text are dropped, as browsers do, instead of ending the page")
+        << QString(u"<p>a"_s + QChar(0) + u"b</p><p>after</p>"_s) << u"<p>ab</p><p>after</p>"_s;
+    QTest::addRow("NUL characters in attributes become U+FFFD")
+        << QString(u"<p title=\"a"_s + QChar(0) + u"b\">t</p>"_s) << u"<p title=\"a\uFFFDb\">t</p>"_s;
     QTest::addRow("a charset meta does not re-decode text that is already decoded")
         << u"<meta charset=\"windows-1251\"><p>Привет 😀</p>"_s << u"<p>Привет 😀</p>"_s;
     QTest::addRow("unclosed paragraphs and list items close themselves")
@@ -55,6 +60,36 @@ void TstHtmlDocument::parsesAndSerialises_data() {
     QTest::addRow("unknown HTML5 elements are kept") << u"<article><main><nav>n</nav></main></article>"_s
                                                      << u"<article><main><nav>n</nav></main></article>"_s;
     QTest::addRow("stray end tags are ignored") << u"<div>a</span></b>b</div>"_s << u"<div>ab</div>"_s;
+    QTest::addRow("source is void: the img of a picture is its sibling")
+        << u"<picture><source srcset=a.webp><img src=a.jpg></picture>"_s
+        << u"<picture><source srcset=\"a.webp\"><img src=\"a.jpg\"></picture>"_s;
+    QTest::addRow("CR LF and lone CR read as LF") << u"<p>a\r\nb\rc</p>"_s << u"<p>a\nb\nc</p>"_s;
+    QTest::addRow("legacy references without semicolon")
+        << u"<p>&gt &copy 1&lt2 &ampx &notit</p>"_s << u"<p>&gt; © 1&lt;2 &amp;x ¬it</p>"_s;
+    QTest::addRow("windows-1252 numeric references")
+        << u"<p>a&#150;b&#151;c&#128;</p>"_s << u"<p>a\u2013b\u2014c\u20AC</p>"_s;
+    QTest::addRow("references past U+10FFFF, however large, read as U+FFFD")
+        << u"<p title=\"&#x80000000;\">&#x110000;&#xFFFFFFFF;&#4294967361;&#x8000000000000041</p>"_s
+        << u"<p title=\"\uFFFD\">\uFFFD\uFFFD\uFFFD\uFFFD</p>"_s;
+    QTest::addRow("a heading start tag closes an open heading")
+        << u"<h1>a<h2>b</h2></h1>"_s << u"<h1>a</h1><h2>b</h2>"_s;
+    QTest::addRow("section and article close an open paragraph")
+        << u"<p>a<section>b</section><p>c<article>d</article>"_s
+        << u"<p>a</p><section>b</section><p>c</p><article>d</article>"_s;
+    QTest::addRow("content after the body end tag stays in the body")
+        << u"<body><p>a</p></body><p>b</p></html><p>c</p>"_s << u"<p>a</p><p>b</p><p>c</p>"_s;
+    QTest::addRow("title and textarea hold text, not markup")
+        << u"<body><textarea><b>x</b> &amp;</textarea>"_s
+        << u"<textarea>&lt;b&gt;x&lt;/b&gt; &amp;</textarea>"_s;
+    QTest::addRow("table content outside cells is moved before the table")
+        << u"<table><tr>x<td>1</td></tr></table>"_s
+        << u"x<table><tbody><tr><td>1</td></tr></tbody></table>"_s;
+    QTest::addRow("misnested formatting is repaired")
+        << u"<p><b>1<i>2</b>3</i>4</p>"_s << u"<p><b>1<i>2</i></b><i>3</i>4</p>"_s;
+    QTest::addRow("svg keeps camel-case names, prefixed attributes, and its style holds markup")
+        << u"<svg viewbox=\"0 0 1 1\" xlink:href=#a><foreignobject><br></foreignobject><style>a<g/>&lt;</style></svg>"_s
+        << u"<svg viewBox=\"0 0 1 1\" xlink:href=\"#a\"><foreignObject><br></foreignObject><style>a<g></g>&lt;</style></svg>"_s;
+    QTest::addRow("a br end tag makes a br element") << u"<p>a</br>b</p>"_s << u"<p>a<br>b</p>"_s;
 }
 
 void TstHtmlDocument::parsesAndSerialises() {
@@ -71,10 +106,11 @@ void TstHtmlDocument::documentParts_data() {
     QTest::addColumn<bool>("hasHead");
     QTest::addColumn<bool>("hasBody");
 
-    QTest::addRow("empty text") << QString() << false << false << false;
-    QTest::addRow("blank text") << u"  \n "_s << false << false << false;
-    QTest::addRow("head only") << u"<html><head><title>T</title></head></html>"_s << true << true << false;
-    QTest::addRow("body content only") << u"<p>x</p>"_s << true << false << true;
+    // A browser gives every page an html element with a head and a body.
+    QTest::addRow("empty text") << QString() << true << true << true;
+    QTest::addRow("blank text") << u"  \n "_s << true << true << true;
+    QTest::addRow("head only") << u"<html><head><title>T</title></head></html>"_s << true << true << true;
+    QTest::addRow("body content only") << u"<p>x</p>"_s << true << true << true;
     QTest::addRow("full page") << u"<!DOCTYPE html><html><head></head><body></body></html>"_s << true << true
                                << true;
 }
@@ -88,6 +124,19 @@ void TstHtmlDocument::documentParts() {
     QCOMPARE(document.htmlElement() != nullptr, hasHtml);
     QCOMPARE(document.head() != nullptr, hasHead);
     QCOMPARE(document.body() != nullptr, hasBody);
+}
+
+void TstHtmlDocument::wholeDocument() {
+    const Document document = Document::parse(
+        u"<!--a--><!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><!--b--><title>t</title><p>x"_s);
+    QCOMPARE(
+        document.root().innerHtml(),
+        u"<!--a--><!DOCTYPE html><!--b--><html><head><title>t</title></head><body><p>x</p></body></html>"_s);
+    const Node *doctype = document.root().firstChild()->nextSibling();
+    QCOMPARE(doctype->kind(), Node::Kind::DocumentType);
+    QCOMPARE(doctype->data(), u"html"_s);
+    QCOMPARE(doctype->attribute(u"publicid"), std::optional<QString>(u"-//W3C//DTD HTML 4.01//EN"_s));
+    QCOMPARE(doctype->text(), QString());
 }
 
 void TstHtmlDocument::elementText() {
@@ -173,6 +222,46 @@ void TstHtmlDocument::deepNestingFromMarkup() {
     QVERIFY(deepest <= Document::maxParsedDepth + 1); // + 1: the document node
     QCOMPARE(document.body()->text(), u"deep"_s);
     QCOMPARE(document.body()->innerHtml().count(u"<div>"), depth);
+}
+
+// Shapes of markup that nest without end tags, each in the way the tree builder handles
+// differently; none may take more than a moment or nest past the cap, and no text is lost.
+void TstHtmlDocument::hostileNesting_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+
+    QTest::addRow("unclosed divs") << u"<div>"_s << QString();
+    QTest::addRow("self-closed divs") << u"<div/>"_s << QString();
+    QTest::addRow("formatting elements") << u"<b>"_s << QString();
+    QTest::addRow("formatting elements with attributes") << u"<i class=x>"_s << u"</b>"_s;
+    QTest::addRow("tables in cells") << u"<table><tr><td>"_s << QString();
+    QTest::addRow("end tags the table hides") << u"<div><table>"_s << u"</div>"_s;
+    QTest::addRow("svg groups") << u"<svg><g>"_s << QString();
+    QTest::addRow("lists") << u"<ul><li>"_s << QString();
+    QTest::addRow("buttons and anchors") << u"<button><a>"_s << u"</p>"_s;
+    QTest::addRow("open comment bracket") << u"<!--><span>"_s << QString();
+    QTest::addRow("blocks inside formatting elements") << u"<font><div>"_s << u"</font>"_s;
+}
+
+void TstHtmlDocument::hostileNesting() {
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    constexpr int count = 50'000;
+    QString html;
+    for (int i = 0; i < count; ++i)
+        html += open + u"t"_s + close;
+
+    const Document document = Document::parse(html);
+    int deepest = 0;
+    for (const Node *node = &document.root(); node != nullptr; node = node->nextInTree(nullptr)) {
+        int depth = 0;
+        for (const Node *up = node; up->parent() != nullptr && depth <= Document::maxParsedDepth;
+             up = up->parent())
+            ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    QVERIFY2(deepest <= Document::maxParsedDepth, qPrintable(QString::number(deepest)));
+    QCOMPARE(document.body()->text().count(u't'), count);
 }
 
 // Trees built in memory are not capped: every walk must still run without recursion.
