@@ -383,7 +383,9 @@ int main(int argc, char *argv[]) {
                 Call call{QStringLiteral("bookmarks"),
                           QByteArray("select=") + kListColumns +
                               "&deleted_at=is.null&order=created_at.desc.nullslast,id.asc&offset=" +
-                              QByteArray::number(offset) + "&limit=50"};
+                              QByteArray::number(offset) + "&limit=50",
+                          "GET",
+                          {}};
                 return std::pair{call, users[size_t(i % 20)]};
             };
             const Stats server = summarise(bench.viaServer(requests, parallel, make));
@@ -424,10 +426,14 @@ int main(int argc, char *argv[]) {
 
     std::printf("\nunpaged reads in chunks of 1,000 of a 10,000-card account (%d runs)\n", reads);
     const Call counts{QStringLiteral("bookmarks"),
-                      "select=id,is_favorite,collection_id,type&deleted_at=is.null&order=id.asc"};
+                      "select=id,is_favorite,collection_id,type&deleted_at=is.null&order=id.asc",
+                      "GET",
+                      {}};
     const Call everything{QStringLiteral("bookmarks"),
                           QByteArray("select=") + kListColumns +
-                              "&deleted_at=is.null&order=created_at.desc.nullslast,id.asc"};
+                              "&deleted_at=is.null&order=created_at.desc.nullslast,id.asc",
+                          "GET",
+                          {}};
     PgConnection raw(bench.conninfo());
     raw.ensureConnected();
     for (const auto &[label, call] :
