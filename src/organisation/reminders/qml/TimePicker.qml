@@ -1,63 +1,90 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrin.Theme
+import Tavrin.Common
 
-// Hours and minutes on two wheels (24-hour clock).
+// Hours and minutes of a 24-hour clock, each with a step up and a step down (wrapping around);
+// the mouse wheel over a field steps it too.
 RowLayout {
     id: picker
 
     property int hour: 9
     property int minute: 0
 
-    spacing: 4
+    spacing: 8
 
     function pad(n) { return n < 10 ? "0" + n : "" + n }
+    function stepHour(delta) { hour = (hour + delta + 24) % 24 }
+    function stepMinute(delta) { minute = (minute + delta + 60) % 60 }
 
-    component Wheel: Tumbler {
-        id: wheel
-        Layout.preferredWidth: 64
-        Layout.preferredHeight: 120
-        visibleItemCount: 3
-        wrap: true
-        delegate: Component {
+    component Field: ColumnLayout {
+        id: field
+        property string name
+        property string label
+        property string value
+        signal stepped(int delta)
+        spacing: 0
+
+        IconButton {
+            objectName: field.name + "Up"
+            Layout.alignment: Qt.AlignHCenter
+            iconName: "expand_less"
+            tip: "Больше"
+            onClicked: field.stepped(1)
+        }
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 72
+            implicitHeight: 56
+            radius: 8
+            color: Theme.surfaceContainerHighest
+
             Text {
-                required property int index
-                required property var modelData
-                text: picker.pad(modelData)
+                objectName: field.name + "Value"
+                anchors.centerIn: parent
+                text: field.value
                 textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
                 font: Theme.headlineSmall
-                color: index === wheel.currentIndex ? Theme.primary : Theme.onSurfaceVariant
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2) * 0.6
+                color: Theme.onSurface
             }
+            WheelHandler {
+                onWheel: function (event) { field.stepped(event.angleDelta.y > 0 ? 1 : -1) }
+            }
+        }
+        IconButton {
+            objectName: field.name + "Down"
+            Layout.alignment: Qt.AlignHCenter
+            iconName: "expand_more"
+            tip: "Меньше"
+            onClicked: field.stepped(-1)
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: field.label
+            textFormat: Text.PlainText
+            font: Theme.labelSmall
+            color: Theme.onSurfaceVariant
         }
     }
 
     Item { Layout.fillWidth: true }
-    Wheel {
-        id: hours
-        objectName: "hourTumbler"
-        model: 24
-        currentIndex: picker.hour
-        onCurrentIndexChanged: picker.hour = currentIndex
+    Field {
+        name: "hour"
+        label: "часы"
+        value: picker.pad(picker.hour)
+        onStepped: delta => picker.stepHour(delta)
     }
     Text {
+        Layout.bottomMargin: 16
         text: ":"
         font: Theme.headlineSmall
         color: Theme.onSurface
     }
-    Wheel {
-        id: minutes
-        objectName: "minuteTumbler"
-        model: 60
-        currentIndex: picker.minute
-        onCurrentIndexChanged: picker.minute = currentIndex
+    Field {
+        name: "minute"
+        label: "минуты"
+        value: picker.pad(picker.minute)
+        onStepped: delta => picker.stepMinute(delta)
     }
     Item { Layout.fillWidth: true }
-
-    // Outside changes (the quick choices, the initial time) move the wheels.
-    onHourChanged: if (hours.currentIndex !== hour) hours.currentIndex = hour
-    onMinuteChanged: if (minutes.currentIndex !== minute) minutes.currentIndex = minute
 }

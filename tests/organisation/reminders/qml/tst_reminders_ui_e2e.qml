@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtTest
 import Tavrin.Theme
 import Tavrin.Common
@@ -13,6 +14,12 @@ Item {
     id: root
     width: 900
     height: 760
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.onSurface
 
     Rectangle {
         anchors.fill: parent
@@ -70,10 +77,13 @@ Item {
             return titles
         }
 
-        function openSheet(cardId) {
+        // The sheet reads the card from the loaded card list, as on the card page.
+        function openSheet(cardId, hasReminder) {
             CardList.reloadCards()
-            tryCompare(CardList, "status", CardList.Ready, 15000)
             const frame = createTemporaryObject(sheetComponent, root, { cardId: cardId })
+            tryVerify(function () {
+                return CardList.status === CardList.Ready && frame.sheet.sheetState.hasReminder === hasReminder
+            }, 15000)
             waitForRendering(frame)
             return frame
         }
@@ -94,7 +104,7 @@ Item {
         }
 
         function test_2_sheetWithoutReminderUsesAQuickChoice() {
-            const frame = openSheet(RemindersBackend.ids[2])
+            const frame = openSheet(RemindersBackend.ids[2], false)
             const sheet = frame.sheet
             compare(findChild(sheet, "reminderStatusText").text,
                     "Получите напоминание об этой закладке в выбранное время.")
@@ -117,7 +127,7 @@ Item {
         }
 
         function test_3_sheetPickersChangeAReminder() {
-            const frame = openSheet(RemindersBackend.ids[0])
+            const frame = openSheet(RemindersBackend.ids[0], true)
             const sheet = frame.sheet
             compare(findChild(sheet, "applyReminderButton").text, "Изменить")
             verify(findChild(sheet, "clearReminderButton").visible)
@@ -138,9 +148,19 @@ Item {
             mouseClick(day)
             compare(picker.selectedDate.getDate(), 15)
             const time = findChild(sheet, "reminderTimePicker")
-            time.hour = 9
+            time.hour = 8
+            time.minute = 31
+            mouseClick(findChild(sheet, "hourUp"))
+            mouseClick(findChild(sheet, "minuteDown"))
+            compare(findChild(sheet, "hourValue").text, "09")
+            compare(findChild(sheet, "minuteValue").text, "30")
+            time.minute = 0
+            mouseClick(findChild(sheet, "minuteDown"))
+            compare(time.minute, 59)
+            mouseClick(findChild(sheet, "minuteUp"))
+            mouseClick(findChild(sheet, "minuteUp"))
+            compare(time.minute, 1)
             time.minute = 30
-            compare(findChild(sheet, "hourTumbler").currentIndex, 9)
             const finished = signalSpy.createObject(root, { target: sheet, signalName: "finished" })
             mouseClick(findChild(sheet, "applyReminderButton"))
             finished.wait(10000)
@@ -150,7 +170,7 @@ Item {
         }
 
         function test_4_sheetClearsAReminder() {
-            const frame = openSheet(RemindersBackend.ids[1])
+            const frame = openSheet(RemindersBackend.ids[1], true)
             const finished = signalSpy.createObject(root, { target: frame.sheet, signalName: "finished" })
             mouseClick(findChild(frame.sheet, "clearReminderButton"))
             finished.wait(10000)
@@ -192,20 +212,22 @@ Item {
             const narrow = ReminderSheets.showReminderSheet(RemindersBackend.ids[0], null)
             tryCompare(narrow, "opened", true)
             shoot("reminder-bottom-sheet-360")
+            let narrowClosed = false
+            narrow.closed.connect(function () { narrowClosed = true })
             narrow.close()
+            tryVerify(function () { return narrowClosed }, 5000)
             root.width = 900
         }
 
         function test_7_emptyPage() {
-            // Everything cleared: the empty page.
-            CardList.reloadCards()
-            tryCompare(CardList, "status", CardList.Ready, 15000)
-            const frame = openSheet(RemindersBackend.ids[0])
-            const finished = signalSpy.createObject(root, { target: frame.sheet, signalName: "finished" })
-            mouseClick(findChild(frame.sheet, "clearReminderButton"))
-            finished.wait(10000)
+            // The last reminder removed from its row: the empty page.
             const page = openPage()
-            compare(page.shownView, "empty")
+            const list = findChild(page, "remindersList")
+            compare(list.count, 1)
+            list.currentIndex = 0
+            mouseClick(findChild(list.currentItem, "removeReminderButton"))
+            tryCompare(page, "shownView", "empty", 10000)
+            compare(RemindersBackend.remindAtOf(RemindersBackend.ids[0]), "")
             shoot("reminders-page-empty")
         }
     }
