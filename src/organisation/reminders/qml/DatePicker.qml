@@ -93,7 +93,7 @@ ColumnLayout {
         objectName: "datePickerGrid"
         Layout.fillWidth: true
         // Six weeks of rows; the grid takes no height from its delegates.
-        Layout.preferredHeight: 6 * 40 + 5 * spacing
+        Layout.preferredHeight: 6 * 36 + 5 * spacing
         month: picker.shownMonth
         year: picker.shownYear
         locale: picker.locale
@@ -115,14 +115,14 @@ ColumnLayout {
             readonly property bool selected: inMonth && picker.dayNumber(model.date) === picker.dayNumber(picker.selectedDate)
 
             objectName: "day_" + model.year + "_" + (model.month + 1) + "_" + model.day
-            implicitHeight: 40
+            implicitHeight: 36
             opacity: inMonth ? 1 : 0
 
             Rectangle {
                 anchors.centerIn: parent
-                width: 36
-                height: 36
-                radius: 18
+                width: 34
+                height: 34
+                radius: 17
                 color: cell.selected ? Theme.primary : "transparent"
                 border.width: cell.model.today && !cell.selected ? 1 : 0
                 border.color: Theme.primary

@@ -17,7 +17,8 @@ Item {
 
     objectName: "reminderSheet"
     implicitWidth: 420
-    implicitHeight: column.implicitHeight + 48
+    // The actions stay in view below the scrolling part.
+    implicitHeight: column.implicitHeight + 24 + actions.implicitHeight + 32
 
     ReminderSheetState {
         id: reminder
@@ -34,8 +35,12 @@ Item {
     Component.onCompleted: startPickers()
 
     Flickable {
-        anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: actions.top
+        anchors.bottomMargin: 8
+        contentHeight: column.implicitHeight + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
@@ -114,43 +119,48 @@ Item {
                 objectName: "reminderTimePicker"
                 Layout.fillWidth: true
             }
+        }
+    }
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
+    RowLayout {
+        id: actions
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        spacing: 8
 
-                Button {
-                    objectName: "clearReminderButton"
-                    visible: reminder.hasReminder
-                    flat: true
-                    text: "Убрать"
-                    icon.name: ""
-                    font.capitalization: Font.MixedCase
-                    enabled: !reminder.busy
-                    onClicked: reminder.clear()
-                }
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "cancelReminderButton"
-                    flat: true
-                    text: "Отмена"
-                    font.capitalization: Font.MixedCase
-                    onClicked: sheet.finished(undefined)
-                }
-                Button {
-                    objectName: "applyReminderButton"
-                    highlighted: true
-                    text: reminder.applyText
-                    font.capitalization: Font.MixedCase
-                    enabled: !reminder.busy && reminder.canApplyDay(datePicker.selectedDate.getFullYear(),
-                                                              datePicker.selectedDate.getMonth() + 1,
-                                                              datePicker.selectedDate.getDate(),
-                                                              timePicker.hour, timePicker.minute)
-                    onClicked: reminder.applyDay(datePicker.selectedDate.getFullYear(),
-                                              datePicker.selectedDate.getMonth() + 1,
-                                              datePicker.selectedDate.getDate(), timePicker.hour, timePicker.minute)
-                }
-            }
+        Button {
+            objectName: "clearReminderButton"
+            visible: reminder.hasReminder
+            flat: true
+            text: "Убрать"
+            font.capitalization: Font.MixedCase
+            enabled: !reminder.busy
+            onClicked: reminder.clear()
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "cancelReminderButton"
+            flat: true
+            text: "Отмена"
+            font.capitalization: Font.MixedCase
+            onClicked: sheet.finished(undefined)
+        }
+        Button {
+            objectName: "applyReminderButton"
+            highlighted: true
+            text: reminder.applyText
+            font.capitalization: Font.MixedCase
+            enabled: !reminder.busy && reminder.canApplyDay(datePicker.selectedDate.getFullYear(),
+                                                      datePicker.selectedDate.getMonth() + 1,
+                                                      datePicker.selectedDate.getDate(),
+                                                      timePicker.hour, timePicker.minute)
+            onClicked: reminder.applyDay(datePicker.selectedDate.getFullYear(),
+                                      datePicker.selectedDate.getMonth() + 1,
+                                      datePicker.selectedDate.getDate(), timePicker.hour, timePicker.minute)
         }
     }
 }
