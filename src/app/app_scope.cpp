@@ -11,11 +11,13 @@
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
 #include "data/data_providers.h"
+#include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/keychain_secret_store.h"
+#include "platform/notifications/make_notification_platform.h"
 #include "platform/preferences.h"
 #include "platform/wallpaper_colors.h"
-#include "services/notification_service.h"
+#include "services/notification_service/notification_service.h"
 
 namespace tavrin {
 
@@ -44,13 +46,14 @@ AppScope::AppScope(Options options, QObject *parent)
     // Listens from the start, so that the first auth event (a restored session) reaches it.
     m_authListener = new AuthListener(
         *m_authState, m_userScopedProviders, [this] { rescheduleAllReminders(); }, this);
-    m_notifications = provide(new NotificationService);
+    m_notifications = provide(new NotificationService(*m_preferences, makeNotificationPlatform()));
     m_router = provide(new Router([backend = m_backend] { return backend->hasSession(); }));
     m_shell = provide(new ShellState(*m_router));
     m_data = provide(new DataProviders(*m_backend));
     m_data->provideTo(*this);
     m_data->addUserScoped(m_userScopedProviders);
     showCardCountsInShell();
+    connectReminders();
     // The avatar of the side panel follows the signed-in user.
     connect(m_currentUser, &ProviderBase::changed, m_shell,
             [user = m_currentUser, shell = m_shell] { shell->setDisplayName(user->displayName()); });
@@ -90,6 +93,38 @@ AppScope::~AppScope() {
     qDeleteAll(children());
 }
 
-void AppScope::rescheduleAllReminders() {}
+// The card list sets and clears single reminders through the scheduler; every change of user
+// goes through it too, so that the previous user's notifications are gone before the next
+// user's reminders are scheduled.
+void AppScope::connectReminders() {
+    ReminderScheduler::Sources sources;
+    sources.currentUserId = [backend = m_backend]() -> std::optional<QString> {
+        const std::optional<AuthUser> user = backend->auth().currentUser();
+        return user ? std::optional<QString>(user->id) : std::nullopt;
+    };
+    sources.fetchRemindersFrom = [repository = &m_data->cardRepository()](DateTime from) {
+        return repository->fetchRemindersFrom(from);
+    };
+    m_reminderScheduler = new ReminderScheduler(*m_notifications, *m_preferences, std::move(sources), this);
+    CardListNotifier::Hooks hooks = m_data->cardList().hooks();
+    hooks.scheduleReminder = [scheduler = m_reminderScheduler](QString cardId, QString title, QString body,
+                                                               DateTime time) {
+        return scheduler->schedule(std::move(cardId), std::move(title), std::move(body), time);
+    };
+    hooks.cancelReminder = [scheduler = m_reminderScheduler](QString cardId) {
+        return scheduler->cancel(std::move(cardId));
+    };
+    m_data->cardList().setHooks(std::move(hooks));
+    m_userScopedProviders.add(QStringLiteral("reminderNotifications"),
+                              [scheduler = QPointer<ReminderScheduler>(m_reminderScheduler)] {
+                                  if (scheduler) {
+                                      scheduler->followCurrentUser();
+                                  }
+                              });
+}
+
+void AppScope::rescheduleAllReminders() {
+    m_reminderScheduler->rescheduleAll();
+}
 
 } // namespace tavrin

@@ -27,6 +27,7 @@ class AuthStateProvider;
 class CurrentUserProvider;
 class AuthListener;
 class NotificationService;
+class ReminderScheduler;
 class DataProviders;
 
 class AppScope : public ProviderScope {
@@ -56,18 +57,19 @@ public:
     AuthStateProvider &authState() const { return *m_authState; }
     CurrentUserProvider &currentUser() const { return *m_currentUser; }
     NotificationService &notifications() const { return *m_notifications; }
+    ReminderScheduler &reminderScheduler() const { return *m_reminderScheduler; }
     // The card data: repositories, the card list and the providers that follow it, the selection.
     DataProviders &data() const { return *m_data; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
 
-    // Reschedules the signed-in user's reminder notifications (started, not awaited). Nothing to
-    // do until reminders exist.
+    // Reschedules the signed-in user's reminder notifications (started, not awaited).
     void rescheduleAllReminders();
 
 private:
     void showCardCountsInShell();
+    void connectReminders();
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<WallpaperColors> m_wallpaperColors;
@@ -83,6 +85,7 @@ private:
     CurrentUserProvider *m_currentUser = nullptr;
     AuthListener *m_authListener = nullptr;
     NotificationService *m_notifications = nullptr;
+    ReminderScheduler *m_reminderScheduler = nullptr;
     DataProviders *m_data = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;

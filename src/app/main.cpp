@@ -5,8 +5,9 @@
 #include "app/router/router.h"
 #include "common/image_cache_factory.h"
 #include "common/relative_time.h"
+#include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
-#include "services/notification_service.h"
+#include "services/notification_service/notification_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QFont>
@@ -27,6 +28,8 @@ Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CardsCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_RemindersCorePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_RemindersPlugin)
 
 namespace {
 
@@ -122,5 +125,8 @@ int main(int argc, char *argv[]) {
             },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
+    // Reminders due from now on were not shown in this run: the next start catches up on them.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &scope,
+                     [&scope] { scope.reminderScheduler().markDeliveredUntilNow(); });
     return QGuiApplication::exec();
 }

@@ -125,13 +125,16 @@ QCoro::Task<std::vector<Card>> CardRepository::fetchTrash() const {
 }
 
 QCoro::Task<std::vector<Card>> CardRepository::fetchUpcomingReminders() const {
+    return fetchRemindersFrom(DateTime::nowLocal());
+}
+
+QCoro::Task<std::vector<Card>> CardRepository::fetchRemindersFrom(DateTime from) const {
     try {
         const std::optional<AuthUser> user = m_backend.auth().currentUser();
         if (!user) {
             co_return std::vector<Card>{};
         }
-        const Json rows =
-            co_await readAllRows(upcomingRemindersRead(m_backend, DateTime::nowLocal(), user->id));
+        const Json rows = co_await readAllRows(upcomingRemindersRead(m_backend, from, user->id));
         co_return cardsFromRows(rows);
     } catch (...) {
         rethrowWithPrefix("Failed to fetch upcoming reminders: ");

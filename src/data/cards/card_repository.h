@@ -36,6 +36,8 @@ public:
     QCoro::Task<std::vector<Card>> fetchTrash() const;
     // The signed-in user's own live cards with a reminder from now on, soonest first.
     QCoro::Task<std::vector<Card>> fetchUpcomingReminders() const;
+    // The same from a given local time on (the reminders missed since then, and the upcoming).
+    QCoro::Task<std::vector<Card>> fetchRemindersFrom(DateTime from) const;
 
     // Inserts the card for the signed-in user and returns the stored row.
     QCoro::Task<Card> createCard(Card card) const;
