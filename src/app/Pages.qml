@@ -2,6 +2,7 @@ pragma Singleton
 import QtQuick
 import Tavrin.Common
 import Tavrin.Cards
+import Tavrin.Organisation
 
 // The view of each screen of the route table. Screens that are not built yet show a titled
 // placeholder page.
@@ -10,6 +11,7 @@ QtObject {
     property Component register: Component { RegisterScreen {} }
     property Component menu: Component { MenuScreen {} }
     property Component placeholder: Component { PlaceholderPage {} }
+    property Component tags: Component { TagsPage {} }
     property Component cardList: Component {
         CardListPage {
             openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
@@ -26,6 +28,7 @@ QtObject {
         case "register": return register
         case "menu": return menu
         case "cardList": return cardList
+        case "tags": return tags
         default: return placeholder
         }
     }
