@@ -45,14 +45,7 @@
 #include <cstdio>
 #include <vector>
 
-Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_CardsCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_RemindersCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_RemindersPlugin)
+#include "app/app_qml_plugins.h"
 
 using Json = nlohmann::ordered_json;
 using namespace tavrin;

@@ -3,6 +3,7 @@ import QtQuick
 import Tavrin.Common
 import Tavrin.Cards
 import Tavrin.Reminders
+import Tavrin.Organisation
 
 // The view of each screen of the route table. Screens that are not built yet show a titled
 // placeholder page.
@@ -11,6 +12,7 @@ QtObject {
     property Component register: Component { RegisterScreen {} }
     property Component menu: Component { MenuScreen {} }
     property Component placeholder: Component { PlaceholderPage {} }
+    property Component tags: Component { TagsPage {} }
     property Component cardList: Component {
         CardListPage {
             openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
@@ -30,6 +32,7 @@ QtObject {
         case "menu": return menu
         case "cardList": return cardList
         case "reminders": return reminders
+        case "tags": return tags
         default: return placeholder
         }
     }

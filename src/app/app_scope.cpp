@@ -12,6 +12,7 @@
 #include "data/auth/auth_state_provider.h"
 #include "data/data_providers.h"
 #include "organisation/reminders/core/reminder_scheduler.h"
+#include "organisation/core/organisation_providers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/keychain_secret_store.h"
 #include "platform/notifications/make_notification_platform.h"
@@ -52,6 +53,12 @@ AppScope::AppScope(Options options, QObject *parent)
     m_data = provide(new DataProviders(*m_backend));
     m_data->provideTo(*this);
     m_data->addUserScoped(m_userScopedProviders);
+    m_organisation = new OrganisationProviders(*m_data, *m_preferences, *m_currentUser, m_snackBars, this);
+    m_organisation->provideTo(*this);
+    // "Все карточки" is not the selected row while a collection is.
+    SelectedCollectionProvider *selected = &m_data->selectedCollection();
+    connect(selected, &ProviderBase::changed, m_shell,
+            [selected, shell = m_shell] { shell->setCollectionSelected(selected->value().has_value()); });
     showCardCountsInShell();
     connectReminders();
     // The avatar of the side panel follows the signed-in user.
@@ -83,6 +90,7 @@ void AppScope::showCardCountsInShell() {
 // Children (the notifiers) go before the preferences and wallpaper colours they refer to; the
 // auth objects go in the reverse order of their making, the backend client last of them.
 AppScope::~AppScope() {
+    delete m_organisation;
     delete m_data;
     delete m_authListener;
     delete m_currentUser;

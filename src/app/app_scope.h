@@ -29,6 +29,7 @@ class AuthListener;
 class NotificationService;
 class ReminderScheduler;
 class DataProviders;
+class OrganisationProviders;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
     ReminderScheduler &reminderScheduler() const { return *m_reminderScheduler; }
     // The card data: repositories, the card list and the providers that follow it, the selection.
     DataProviders &data() const { return *m_data; }
+    // The collection tree's state and the expanded collections.
+    OrganisationProviders &organisation() const { return *m_organisation; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
@@ -87,6 +90,7 @@ private:
     NotificationService *m_notifications = nullptr;
     ReminderScheduler *m_reminderScheduler = nullptr;
     DataProviders *m_data = nullptr;
+    OrganisationProviders *m_organisation = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };

@@ -21,15 +21,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_DataPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_CardsCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_RemindersCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_RemindersPlugin)
+#include "app/app_qml_plugins.h"
 
 namespace {
 

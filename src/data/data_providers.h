@@ -1,19 +1,23 @@
 #pragma once
 
 // The data layer's part of the provider scope: the repositories, the card list, the providers
-// derived from it, the per-card notes and attachments, and the card selection. Made once by the
+// derived from it, the per-card notes and attachments, the card selection, and the collections,
+// tags and auto-tag rules the card features share. Made once by the
 // application scope, which provides each object by type (QML singletons find theirs there) and
 // registers the ones that hold a user's data for invalidation when the user changes.
 
 #include "data/attachments/attachments_provider.h"
+#include "data/auto_tags/auto_tag_rule_list_notifier.h"
 #include "data/auto_tags/auto_tag_rule_repository.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_providers.h"
 #include "data/cards/card_repository.h"
+#include "data/collections/collection_list_notifier.h"
 #include "data/collections/collection_repository.h"
 #include "data/highlights/highlight_repository.h"
 #include "data/notes/notes_provider.h"
 #include "data/selection/card_selection_notifier.h"
+#include "data/tags/tag_usage_notifier.h"
 #include "platform/state/family.h"
 
 #include <QObject>
@@ -47,6 +51,7 @@ public:
     const CollectionRepository &collectionRepository() const noexcept { return m_collectionRepository; }
     const AutoTagRuleRepository &autoTagRuleRepository() const noexcept { return m_autoTagRuleRepository; }
     const HighlightRepository &highlightRepository() const noexcept { return m_highlightRepository; }
+    const TagRepository &tagRepository() const noexcept { return m_tagRepository; }
 
     CardListNotifier &cardList() const noexcept { return *m_cardList; }
     SectionCountsProvider &sectionCounts() const noexcept { return *m_sectionCounts; }
@@ -55,6 +60,11 @@ public:
     HomeViewModeProvider &homeViewMode() const noexcept { return *m_homeViewMode; }
     CollectionViewModeProvider &collectionViewMode() const noexcept { return *m_collectionViewMode; }
     CardSelectionNotifier &cardSelection() const noexcept { return *m_cardSelection; }
+    CollectionListNotifier &collectionList() const noexcept { return *m_collectionList; }
+    SelectedCollectionProvider &selectedCollection() const noexcept { return *m_selectedCollection; }
+    AutoTagRuleListNotifier &autoTagRuleList() const noexcept { return *m_autoTagRuleList; }
+    EnabledAutoTagRulesProvider &enabledAutoTagRules() const noexcept { return *m_enabledAutoTagRules; }
+    TagUsageNotifier &tagUsage() const noexcept { return *m_tagUsage; }
 
     CardByIdProvider &cardById(const QString &id) { return m_cardById(id); }
     EnsureCardLoadedProvider &ensureCardLoaded(const QString &id) { return m_ensureCardLoaded(id); }
@@ -62,10 +72,13 @@ public:
     AttachmentsProvider &attachments(const QString &cardId) { return m_attachments(cardId); }
 
 private:
+    void installAutoTagging();
+
     CardRepository m_cardRepository;
     CollectionRepository m_collectionRepository;
     AutoTagRuleRepository m_autoTagRuleRepository;
     HighlightRepository m_highlightRepository;
+    TagRepository m_tagRepository;
     // Children; the families' members too.
     CardListNotifier *m_cardList;
     SectionCountsProvider *m_sectionCounts;
@@ -74,6 +87,11 @@ private:
     HomeViewModeProvider *m_homeViewMode;
     CollectionViewModeProvider *m_collectionViewMode;
     CardSelectionNotifier *m_cardSelection;
+    CollectionListNotifier *m_collectionList;
+    SelectedCollectionProvider *m_selectedCollection;
+    AutoTagRuleListNotifier *m_autoTagRuleList;
+    EnabledAutoTagRulesProvider *m_enabledAutoTagRules;
+    TagUsageNotifier *m_tagUsage;
     Family<QString, CardByIdProvider> m_cardById;
     Family<QString, EnsureCardLoadedProvider> m_ensureCardLoaded;
     Family<QString, NotesProvider> m_notes;

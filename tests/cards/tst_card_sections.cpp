@@ -15,6 +15,8 @@ private slots:
     void unknownName();
     void badge_data();
     void badge();
+    void tagOfLocation_data();
+    void tagOfLocation();
 };
 
 void TstCardSections::firstFlagWins_data() {
@@ -95,6 +97,27 @@ void TstCardSections::badge() {
     QFETCH(CardFilter, filter);
     QFETCH(bool, badge);
     QCOMPARE(hasActiveFilter(filter), badge);
+}
+
+void TstCardSections::tagOfLocation_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("tag");
+    QTest::addRow("no query") << "/home"
+                              << "";
+    QTest::addRow("other key") << "/home?next=%2Fx"
+                               << "";
+    QTest::addRow("plain") << "/home?tag=qt"
+                           << "qt";
+    QTest::addRow("encoded Cyrillic") << "/home?tag=%D0%B3%D0%BE%D1%82%D0%BE%D0%B2%D0%BE"
+                                      << "готово";
+    QTest::addRow("plus and ampersand kept") << "/home?tag=c%2B%2B%20%26%20qt"
+                                             << "c++ & qt";
+}
+
+void TstCardSections::tagOfLocation() {
+    QFETCH(QString, location);
+    QFETCH(QString, tag);
+    QCOMPARE(tavrin::tagOfLocation(location), tag);
 }
 
 QTEST_GUILESS_MAIN(TstCardSections)

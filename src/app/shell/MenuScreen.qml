@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tavrin.Theme
 import Tavrin.AppCore
 import Tavrin.Common
+import Tavrin.Organisation
 
 // "/collections", the first tab of the narrow layout: the sections and the collections.
 Page {
@@ -71,27 +72,9 @@ Page {
                 color: Theme.onSurface
             }
 
-            // Until the collections arrive the list is empty.
-            ColumnLayout {
+            CollectionMenuList {
                 Layout.fillWidth: true
-                Layout.margins: 24
-                spacing: 12
-
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Коллекций пока нет"
-                    textFormat: Text.PlainText
-                    font: Theme.bodyMedium
-                    color: Theme.onSurfaceVariant
-                }
-                Button {
-                    objectName: "createCollection"
-                    Layout.alignment: Qt.AlignHCenter
-                    highlighted: true
-                    text: "Создать коллекцию"
-                    icon.name: "list-add"
-                    onClicked: Editors.showCollectionEditDialog(null, null)
-                }
+                onCreateRequested: Editors.showCollectionEditDialog(null, null)
             }
         }
     }

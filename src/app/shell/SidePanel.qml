@@ -4,6 +4,8 @@ import QtQuick.Layouts
 import Tavrin.Theme
 import Tavrin.AppCore
 import Tavrin.Common
+import Tavrin.OrganisationCore
+import Tavrin.Organisation
 
 // The left panel of the wide layout: the user, the sections with their counts, and the
 // collections.
@@ -68,7 +70,10 @@ Rectangle {
                 countVisible: hasCount
                 countValue: count
                 isSelected: selected
-                onTapped: AppRouter.go(location)
+                onTapped: {
+                    CollectionPanel.clearSelection()
+                    AppRouter.go(location)
+                }
             }
         }
 
@@ -97,9 +102,11 @@ Rectangle {
                 color: Theme.onSurfaceVariant
             }
             IconButton {
+                objectName: "collapseAllButton"
                 iconName: "unfold_less"
                 iconSize: 20
                 tip: "Свернуть всё"
+                onClicked: CollectionPanel.collapseAll()
             }
             IconButton {
                 objectName: "newCollectionButton"
@@ -110,23 +117,9 @@ Rectangle {
             }
         }
 
-        // The collection tree arrives with the collections; until then its area shows the
-        // empty state.
-        Item {
+        CollectionTree {
             Layout.fillWidth: true
             Layout.fillHeight: true
-
-            Text {
-                objectName: "collectionsState"
-                anchors.centerIn: parent
-                width: parent.width - 32
-                horizontalAlignment: Text.AlignHCenter
-                text: "Коллекций пока нет"
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Theme.bodyMedium
-                color: Theme.onSurfaceVariant
-            }
         }
     }
 }

@@ -42,6 +42,18 @@ void CardListPageState::setSection(const QString &name) {
     }
 }
 
+void CardListPageState::setLocation(const QString &location) {
+    if (location == m_location) {
+        return;
+    }
+    m_location = location;
+    m_tag = tagOfLocation(location);
+    emit sectionChanged();
+    if (m_complete && !m_startPending) {
+        applySectionFilter();
+    }
+}
+
 CardListPageState::Status CardListPageState::status() const {
     if (!m_list) {
         return Error;
@@ -116,6 +128,9 @@ void CardListPageState::componentComplete() {
 
 void CardListPageState::applySectionFilter() {
     m_filter = homeSectionFilter(m_section);
+    if (!m_tag.isEmpty()) {
+        m_filter.tags = std::vector<std::string>{m_tag.toStdString()};
+    }
     m_started = true;
     emit filterChanged();
     retry();

@@ -30,6 +30,8 @@ class CardListPageState : public QObject, public QQmlParserStatus {
     // The router's section name: "all", "favorites", "links", "notes" or "unsorted".
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString title READ title NOTIFY sectionChanged)
+    // The page's location: "/home?tag=<tag>" (the tags page's way here) shows that tag's cards.
+    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY sectionChanged)
     // The filter button's badge, from the page filter.
     Q_PROPERTY(bool hasActiveFilter READ hasActiveFilter NOTIFY filterChanged)
     // True once the section's filter was given to the card list (right after the page is made);
@@ -58,6 +60,8 @@ public:
     QString section() const { return m_sectionName; }
     void setSection(const QString &name);
     QString title() const { return homeSectionTitle(m_section); }
+    QString location() const { return m_location; }
+    void setLocation(const QString &location);
     bool hasActiveFilter() const { return tavrin::hasActiveFilter(m_filter); }
     bool started() const noexcept { return m_started; }
     const CardFilter &filter() const noexcept { return m_filter; }
@@ -114,6 +118,8 @@ private:
     QPointer<CardSelectionNotifier> m_selection;
     QString m_sectionName = QStringLiteral("all");
     HomeSection m_section = HomeSection::all;
+    QString m_location;
+    QString m_tag;
     CardFilter m_filter;
     bool m_refreshing = false;
     bool m_complete = false;

@@ -1,5 +1,8 @@
 #include "cards/core/card_sections.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace tavrin {
 
 HomeSection homeSectionFromFlags(const HomeSectionFlags &flags) {
@@ -72,6 +75,15 @@ CardFilter homeSectionFilter(HomeSection section) {
         break;
     }
     return filter;
+}
+
+QString tagOfLocation(const QString &location) {
+    const qsizetype question = location.indexOf(QLatin1Char('?'));
+    if (question < 0) {
+        return {};
+    }
+    const QUrlQuery query(location.mid(question + 1));
+    return query.queryItemValue(QStringLiteral("tag"), QUrl::FullyDecoded);
 }
 
 } // namespace tavrin

@@ -27,6 +27,9 @@ std::optional<HomeSection> homeSectionByName(const QString &name);
 
 QString homeSectionTitle(HomeSection section);
 
+// The tag a location asks the list to show ("/home?tag=qt" gives "qt"), or "".
+QString tagOfLocation(const QString &location);
+
 // Newest first in every section; favourites only, notes only, everything but notes, or only
 // cards without a collection.
 CardFilter homeSectionFilter(HomeSection section);

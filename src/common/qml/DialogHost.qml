@@ -31,6 +31,8 @@ Item {
         container.closed.connect(function () {
             if (onClosed)
                 onClosed(container.result)
+            // The content belongs to the host, not to its container: it goes too.
+            content.destroy()
             container.destroy()
         })
         container.open()

@@ -30,4 +30,60 @@ QCoro::Task<std::vector<AutoTagRule>> AutoTagRuleRepository::fetchAutoTagRules()
     co_return rules;
 }
 
+namespace {
+
+AutoTagRule storedRule(const Json &row) {
+    return autoTagRuleFromJson(row);
+}
+
+Json textArray(const std::vector<std::string> &texts) {
+    Json array = Json::array();
+    for (const std::string &text : texts) {
+        array.push_back(text);
+    }
+    return array;
+}
+
+} // namespace
+
+QCoro::Task<AutoTagRule> AutoTagRuleRepository::insertRule(AutoTagRule rule) const {
+    RestBuilder request = m_backend.from(QStringLiteral("auto_tag_rules"));
+    request.insert(autoTagRuleToJson(rule)).select(QStringLiteral("*"));
+    const Json row = co_await request.single();
+    co_return storedRule(row);
+}
+
+QCoro::Task<AutoTagRule> AutoTagRuleRepository::updateRule(AutoTagRule rule) const {
+    RestBuilder request = m_backend.from(QStringLiteral("auto_tag_rules"));
+    request.update(autoTagRuleToJson(rule))
+        .eq(QStringLiteral("id"), QString::fromStdString(rule.id))
+        .select(QStringLiteral("*"));
+    const Json row = co_await request.single();
+    co_return storedRule(row);
+}
+
+QCoro::Task<> AutoTagRuleRepository::deleteRuleRow(std::string id) const {
+    RestBuilder request = m_backend.from(QStringLiteral("auto_tag_rules"));
+    request.remove().eq(QStringLiteral("id"), QString::fromStdString(id));
+    co_await request.execute();
+}
+
+QCoro::Task<> AutoTagRuleRepository::setRuleEnabled(std::string id, bool enabled) const {
+    RestBuilder request = m_backend.from(QStringLiteral("auto_tag_rules"));
+    request.update(Json{{"enabled", enabled}}).eq(QStringLiteral("id"), QString::fromStdString(id));
+    co_await request.execute();
+}
+
+QCoro::Task<> AutoTagRuleRepository::appendTagsToCards(std::vector<std::string> cardIds,
+                                                       std::vector<std::string> tags) const {
+    if (cardIds.empty() || tags.empty()) {
+        co_return;
+    }
+    Json args = Json::object();
+    args["bookmark_ids"] = textArray(cardIds);
+    args["new_tags"] = textArray(tags);
+    const RestBuilder request = m_backend.rpc(QStringLiteral("append_tags_to_bookmarks"), std::move(args));
+    co_await request.execute();
+}
+
 } // namespace tavrin

@@ -36,4 +36,90 @@ QCoro::Task<std::vector<Collection>> CollectionRepository::fetchCollections() co
     }
 }
 
+namespace {
+
+Collection storedCollection(const Json &row) {
+    return collectionFromJson(row);
+}
+
+} // namespace
+
+QCoro::Task<Collection> CollectionRepository::createCollection(Collection collection) const {
+    try {
+        Json values = collectionToWriteJson(collection);
+        const std::optional<AuthUser> user = m_backend.auth().currentUser();
+        values["user_id"] = user ? Json(user->id.toStdString()) : Json(nullptr);
+        RestBuilder request = m_backend.from(QStringLiteral("collections"));
+        request.insert(std::move(values)).select(QStringLiteral("*"));
+        const Json row = co_await request.single();
+        co_return storedCollection(row);
+    } catch (...) {
+        rethrowWithPrefix("Failed to create collection: ");
+    }
+}
+
+QCoro::Task<Collection> CollectionRepository::updateCollection(Collection collection) const {
+    try {
+        RestBuilder request = m_backend.from(QStringLiteral("collections"));
+        request.update(collectionToWriteJson(collection))
+            .eq(QStringLiteral("id"), QString::fromStdString(collection.id))
+            .select(QStringLiteral("*"));
+        const Json row = co_await request.single();
+        co_return storedCollection(row);
+    } catch (...) {
+        rethrowWithPrefix("Failed to update collection: ");
+    }
+}
+
+QCoro::Task<> CollectionRepository::deleteCollection(std::string id) const {
+    try {
+        RestBuilder request = m_backend.from(QStringLiteral("collections"));
+        request.remove().eq(QStringLiteral("id"), QString::fromStdString(id));
+        co_await request.execute();
+    } catch (...) {
+        rethrowWithPrefix("Failed to delete collection: ");
+    }
+}
+
+QCoro::Task<std::string> CollectionRepository::makeCollectionPublic(std::string id) const {
+    try {
+        const RestBuilder request =
+            m_backend.rpc(QStringLiteral("make_collection_public"), Json{{"collection_id", id}});
+        const Json slug = co_await request.execute();
+        if (!slug.is_string() || slug.get_ref<const std::string &>().empty()) {
+            throw std::runtime_error("the procedure did not answer with a slug");
+        }
+        co_return slug.get<std::string>();
+    } catch (...) {
+        rethrowWithPrefix("Failed to make collection public: ");
+    }
+}
+
+QCoro::Task<> CollectionRepository::makeCollectionPrivate(std::string id) const {
+    try {
+        const RestBuilder request =
+            m_backend.rpc(QStringLiteral("make_collection_private"), Json{{"collection_id", id}});
+        co_await request.execute();
+    } catch (...) {
+        rethrowWithPrefix("Failed to make collection private: ");
+    }
+}
+
+QCoro::Task<std::optional<Json>> CollectionRepository::fetchPublicCollection(std::string slug) const {
+    try {
+        const RestBuilder request =
+            m_backend.rpc(QStringLiteral("get_public_collection"), Json{{"p_slug", slug}});
+        const Json result = co_await request.execute();
+        if (result.is_null()) {
+            co_return std::nullopt;
+        }
+        if (!result.is_object()) {
+            throw std::runtime_error("the public collection is not a map");
+        }
+        co_return result;
+    } catch (...) {
+        rethrowWithPrefix("Failed to fetch public collection: ");
+    }
+}
+
 } // namespace tavrin

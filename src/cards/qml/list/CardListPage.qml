@@ -49,6 +49,7 @@ Page {
     CardListPageState {
         id: pageState
         section: root.page && root.page.section ? root.page.section : "all"
+        location: root.page && root.page.location ? root.page.location : ""
     }
 
     Shortcut {

@@ -1,0 +1,253 @@
+#include "data/collections/collection_list_notifier.h"
+
+#include "common/describe_error.h"
+#include "platform/microtask.h"
+#include "platform/preferences.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace tavrin {
+
+namespace {
+
+QString failureText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+CollectionListNotifier::CollectionListNotifier(const CollectionRepository &repository, QObject *parent)
+    : ProviderBase(Lifetime::KeepAlive, parent)
+    , m_repository(repository) {}
+
+const CollectionListNotifier::Value &CollectionListNotifier::value() {
+    if (!m_started) {
+        start();
+    }
+    return m_value;
+}
+
+std::optional<Collection> CollectionListNotifier::find(const std::string &id) const {
+    if (const std::vector<Collection> *list = m_value.valueOrNull(); list && !m_value.isLoading()) {
+        const auto found =
+            std::find_if(list->begin(), list->end(), [&id](const Collection &held) { return held.id == id; });
+        if (found != list->end()) {
+            return *found;
+        }
+    }
+    return std::nullopt;
+}
+
+void CollectionListNotifier::start() {
+    m_started = true;
+    const quint64 generation = m_generation;
+    postMicrotask(this, [this, generation] {
+        if (generation == m_generation) {
+            loadCollectionsAsync();
+        }
+    });
+}
+
+void CollectionListNotifier::setValue(Value value) {
+    m_value = std::move(value);
+    emit changed();
+}
+
+QCoro::Task<> CollectionListNotifier::loadCollectionsAsync() {
+    m_started = true;
+    const quint64 generation = ++m_generation;
+    setValue(Value::loading());
+    QPointer<CollectionListNotifier> self(this);
+    std::optional<std::vector<Collection>> collections;
+    std::exception_ptr failure;
+    try {
+        std::vector<Collection> fetched = co_await m_repository.fetchCollections();
+        collections = std::move(fetched);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A later load, or another user, has taken over.
+    if (!self || generation != m_generation) {
+        co_return;
+    }
+    setValue(collections ? Value::data(std::move(*collections))
+                         : Value::error(failureText(failure), std::nullopt, failure));
+    emit settled();
+}
+
+void CollectionListNotifier::patch(const std::function<void(std::vector<Collection> &)> &change) {
+    if (m_value.isLoading() || m_value.hasError() || !m_value.hasValue()) {
+        return;
+    }
+    std::vector<Collection> list = m_value.value();
+    change(list);
+    setValue(Value::data(std::move(list)));
+}
+
+void CollectionListNotifier::report(const std::exception_ptr &failure, const QString &fallback) const {
+    if (m_reportFailure) {
+        m_reportFailure(describeError(failure, fallback));
+    }
+}
+
+QCoro::Task<std::optional<Collection>> CollectionListNotifier::createCollection(Collection collection) {
+    QPointer<CollectionListNotifier> self(this);
+    std::optional<Collection> stored;
+    std::exception_ptr failure;
+    try {
+        Collection row = co_await m_repository.createCollection(std::move(collection));
+        stored = std::move(row);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (failure) {
+        report(failure, QStringLiteral("Не удалось создать коллекцию."));
+        co_return std::nullopt;
+    }
+    patch([&stored](std::vector<Collection> &list) { list.push_back(*stored); });
+    co_return stored;
+}
+
+QCoro::Task<std::optional<Collection>> CollectionListNotifier::updateCollection(Collection collection) {
+    QPointer<CollectionListNotifier> self(this);
+    std::optional<Collection> stored;
+    std::exception_ptr failure;
+    try {
+        Collection row = co_await m_repository.updateCollection(std::move(collection));
+        stored = std::move(row);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (failure) {
+        report(failure, QStringLiteral("Не удалось сохранить коллекцию."));
+        co_return std::nullopt;
+    }
+    patch([&stored](std::vector<Collection> &list) {
+        for (Collection &held : list) {
+            if (held.id == stored->id) {
+                held = *stored;
+            }
+        }
+    });
+    co_return stored;
+}
+
+QCoro::Task<bool> CollectionListNotifier::deleteCollection(std::string id) {
+    QPointer<CollectionListNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.deleteCollection(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (failure) {
+        report(failure, QStringLiteral("Не удалось удалить коллекцию."));
+        co_return false;
+    }
+    patch([&id](std::vector<Collection> &list) {
+        std::erase_if(list, [&id](const Collection &held) { return held.id == id; });
+        for (Collection &held : list) {
+            if (held.parentId == id) {
+                held.parentId.reset();
+            }
+        }
+    });
+    co_return true;
+}
+
+QCoro::Task<std::string> CollectionListNotifier::makeCollectionPublic(std::string id) {
+    QPointer<CollectionListNotifier> self(this);
+    std::string slug = co_await m_repository.makeCollectionPublic(id);
+    if (self) {
+        patch([&id, &slug](std::vector<Collection> &list) {
+            for (Collection &held : list) {
+                if (held.id == id) {
+                    held.isPublic = true;
+                    held.publicSlug = slug;
+                }
+            }
+        });
+    }
+    co_return slug;
+}
+
+QCoro::Task<> CollectionListNotifier::makeCollectionPrivate(std::string id) {
+    QPointer<CollectionListNotifier> self(this);
+    co_await m_repository.makeCollectionPrivate(id);
+    if (self) {
+        patch([&id](std::vector<Collection> &list) {
+            for (Collection &held : list) {
+                if (held.id == id) {
+                    held.isPublic = false;
+                    held.publicSlug.reset();
+                }
+            }
+        });
+    }
+}
+
+void CollectionListNotifier::invalidate() {
+    ++m_generation;
+    m_started = false;
+    setValue(Value::loading());
+    emit settled();
+    if (watchers() > 0) {
+        start();
+    }
+}
+
+ExpandedCollectionsNotifier::ExpandedCollectionsNotifier(Preferences &preferences, QObject *parent)
+    : ProviderBase(Lifetime::KeepAlive, parent)
+    , m_preferences(preferences) {
+    loadExpandedCollections();
+}
+
+void ExpandedCollectionsNotifier::set(QStringList ids) {
+    if (ids != m_ids) {
+        m_ids = std::move(ids);
+        emit changed();
+    }
+}
+
+QCoro::Task<> ExpandedCollectionsNotifier::loadExpandedCollections() {
+    QPointer<ExpandedCollectionsNotifier> self(this);
+    const std::optional<QStringList> stored =
+        co_await m_preferences.readStringList(QString::fromLatin1(preferenceKey));
+    if (self) {
+        QStringList ids = stored.value_or(QStringList());
+        ids.removeDuplicates();
+        set(std::move(ids));
+    }
+}
+
+QCoro::Task<> ExpandedCollectionsNotifier::toggleExpanded(QString id) {
+    QStringList ids = m_ids;
+    if (!ids.removeAll(id)) {
+        ids.append(id);
+    }
+    set(ids);
+    co_await m_preferences.writeStringList(QString::fromLatin1(preferenceKey), ids);
+}
+
+QCoro::Task<> ExpandedCollectionsNotifier::collapseAll() {
+    set({});
+    co_await m_preferences.writeStringList(QString::fromLatin1(preferenceKey), QStringList());
+}
+
+} // namespace tavrin

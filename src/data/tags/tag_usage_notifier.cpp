@@ -1,0 +1,107 @@
+#include "data/tags/tag_usage_notifier.h"
+
+#include <QPointer>
+
+namespace tavrin {
+
+namespace {
+
+QString failureText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+TagUsageNotifier::TagUsageNotifier(const TagRepository &repository, QObject *parent)
+    : ProviderBase(Lifetime::KeepAlive, parent)
+    , m_repository(repository) {}
+
+void TagUsageNotifier::setValue(Value value) {
+    m_value = std::move(value);
+    emit changed();
+}
+
+void TagUsageNotifier::setFailed(std::exception_ptr failure) {
+    ++m_generation;
+    setValue(Value::error(failureText(failure), std::nullopt, failure));
+    emit settled();
+}
+
+QCoro::Task<> TagUsageNotifier::loadTagsAsync() {
+    const quint64 generation = ++m_generation;
+    setValue(Value::loading());
+    QPointer<TagUsageNotifier> self(this);
+    std::optional<std::vector<TagUsage>> tags;
+    std::exception_ptr failure;
+    try {
+        std::vector<TagUsage> fetched = co_await m_repository.fetchUserTags();
+        tags = std::move(fetched);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A later load (or a user change) has taken over: its answer is the one to show.
+    if (!self || generation != m_generation) {
+        co_return;
+    }
+    setValue(tags ? Value::data(std::move(*tags))
+                  : Value::error(failureText(failure), std::nullopt, failure));
+    emit settled();
+}
+
+QCoro::Task<> TagUsageNotifier::deleteTagAsync(std::string tag) {
+    QPointer<TagUsageNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.deleteTagEverywhere(std::move(tag));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        setFailed(failure);
+        co_return;
+    }
+    co_await loadTagsAsync();
+}
+
+QCoro::Task<> TagUsageNotifier::renameTagAsync(std::string oldTag, std::string newTag) {
+    QPointer<TagUsageNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.renameTagEverywhere(std::move(oldTag), std::move(newTag));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        setFailed(failure);
+        co_return;
+    }
+    co_await loadTagsAsync();
+}
+
+void TagUsageNotifier::invalidate() {
+    ++m_generation;
+    setValue(Value::loading());
+    emit settled();
+}
+
+std::optional<QString> tagRenameTarget(const QString &oldTag, const QString &typed) {
+    const QString name = typed.trimmed();
+    if (name.isEmpty() || name == oldTag) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+} // namespace tavrin

@@ -1,0 +1,116 @@
+#include "organisation/core/collection_panel_state.h"
+
+#include "common/qml/snack_bar_controller.h"
+#include "data/auth/auth_state_provider.h"
+#include "data/cards/card_list_notifier.h"
+#include "data/cards/card_providers.h"
+#include "data/collections/collection_list_notifier.h"
+#include "platform/state/provider_scope.h"
+
+#include <QJSEngine>
+
+namespace tavrin {
+
+CollectionPanelState::CollectionPanelState(Sources sources, QObject *parent)
+    : QObject(parent)
+    , m_sources(sources) {
+    for (ProviderBase *source :
+         std::initializer_list<ProviderBase *>{&m_sources.collections, &m_sources.expanded,
+                                               &m_sources.selected, &m_sources.user, &m_sources.counts}) {
+        connect(source, &ProviderBase::changed, this, &CollectionPanelState::rebuild);
+    }
+    connect(&m_sources.selected, &ProviderBase::changed, this, &CollectionPanelState::selectionChanged);
+    // Watched for the whole run: an invalidation (another user) reads the list again at once.
+    m_sources.collections.acquire();
+    m_sources.collections.value();
+    rebuild();
+}
+
+CollectionPanelState *CollectionPanelState::create(QQmlEngine *, QJSEngine *) {
+    auto *instance =
+        ProviderScope::current() ? ProviderScope::current()->get<CollectionPanelState>() : nullptr;
+    Q_ASSERT_X(instance, "CollectionPanel", "the application scope provides the panel before QML loads");
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+QString CollectionPanelState::selectedId() const {
+    return m_sources.selected.value().value_or(QString());
+}
+
+void CollectionPanelState::rebuild() {
+    const CollectionListNotifier::Value &value = m_sources.collections.peek();
+    const Status status = value.isLoading() ? Loading : value.hasError() ? Error : Ready;
+    const std::vector<Collection> none;
+    CollectionTreeInputs inputs;
+    inputs.collections = status == Ready && value.hasValue() ? &value.value() : &none;
+    inputs.ownerId = m_sources.user.userId();
+    inputs.expanded = m_sources.expanded.value();
+    inputs.selectedId = m_sources.selected.value();
+    QHash<QString, int> counts;
+    if (const AsyncValue<SectionCounts> &sectionCounts = m_sources.counts.peek();
+        sectionCounts.hasValue() && !sectionCounts.hasError()) {
+        for (const auto &[id, count] : sectionCounts.value().perCollection) {
+            counts.insert(QString::fromStdString(id), count);
+        }
+    }
+    m_treeRows.setRows(collectionTreeRows(inputs));
+    m_menuRows.setRows(collectionMenuRows(inputs, counts));
+    const bool hasOwn = tavrin::hasOwnCollections(inputs);
+    const bool ownChanged = hasOwn != m_hasOwn;
+    m_hasOwn = hasOwn;
+    if (status != m_status) {
+        m_status = status;
+        emit statusChanged();
+    }
+    if (ownChanged) {
+        emit rowsChanged();
+    }
+}
+
+void CollectionPanelState::retry() {
+    m_sources.collections.loadCollections();
+}
+
+void CollectionPanelState::toggleExpanded(const QString &id) {
+    m_sources.expanded.toggleExpanded(id);
+}
+
+void CollectionPanelState::collapseAll() {
+    m_sources.expanded.collapseAll();
+}
+
+void CollectionPanelState::select(const QString &id) {
+    m_sources.selected.set(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+}
+
+void CollectionPanelState::clearSelection() {
+    m_sources.selected.set(std::nullopt);
+}
+
+bool CollectionPanelState::acceptsDrop(const QString &collectionId) const {
+    const std::optional<Collection> collection = m_sources.collections.find(collectionId.toStdString());
+    const QString owner = m_sources.user.userId();
+    return collection && !owner.isEmpty() && QString::fromStdString(collection->userId) == owner;
+}
+
+void CollectionPanelState::dropCards(const QStringList &cardIds, const QString &collectionId) {
+    const std::optional<Collection> collection = m_sources.collections.find(collectionId.toStdString());
+    if (cardIds.isEmpty() || !collection || !acceptsDrop(collectionId)) {
+        return;
+    }
+    m_sources.cards.moveCardsToCollection(cardIds, collectionId);
+    if (m_sources.snackBars) {
+        m_sources.snackBars->show(movedToCollectionMessage(QString::fromStdString(collection->name)));
+    }
+}
+
+QString CollectionPanelState::iconFor(const QString &iconName) const {
+    return collectionIconByName(iconName);
+}
+
+QString movedToCollectionMessage(const QString &collectionName) {
+    return QStringLiteral("Перемещено в \"%1\"").arg(collectionName);
+}
+
+} // namespace tavrin
