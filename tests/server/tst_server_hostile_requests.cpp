@@ -127,15 +127,16 @@ void TstServerHostileRequests::deepNesting_data() {
     QTest::addColumn<bool>("signedIn");
 
     const QByteArray deep = nested(50000);
-    QByteArray tree = "or=" + QByteArray(10000 * 4, ' ') + "id.eq.1" + QByteArray(10000, ')');
-    for (int i = 0; i < 10000; ++i)
-        tree.replace(3 + i * 4, 4, "and(");
-    QByteArray shallowTree = "or=";
-    for (int i = 0; i < 40; ++i)
-        shallowTree += "and(";
-    shallowTree += "id.eq.1" + QByteArray(40, ')');
+    // or=(and(and(...(id.eq.1)...)))
+    auto tree = [](int depth) {
+        QByteArray out = "or=(";
+        for (int i = 0; i < depth; ++i)
+            out += "and(";
+        return out + "id.eq.1" + QByteArray(depth + 1, ')');
+    };
+    const QByteArray shallowTree = tree(40);
     QTest::addRow("filter tree 10000 deep")
-        << QByteArray("GET") << "/rest/v1/bookmarks?" + tree << QByteArray() << false;
+        << QByteArray("GET") << "/rest/v1/bookmarks?" + tree(10000) << QByteArray() << false;
     QTest::addRow("filter tree 40 deep")
         << QByteArray("GET") << "/rest/v1/bookmarks?" + shallowTree << QByteArray() << false;
     QTest::addRow("table body") << QByteArray("POST") << QByteArray("/rest/v1/bookmarks") << deep << true;
