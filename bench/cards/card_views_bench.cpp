@@ -51,6 +51,8 @@ Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CardsCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_ContentCorePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
 
 using Json = nlohmann::ordered_json;
 using namespace tavrin;

@@ -2,6 +2,7 @@ pragma Singleton
 import QtQuick
 import Tavrin.Common
 import Tavrin.Cards
+import Tavrin.Content
 
 // The view of each screen of the route table. Screens that are not built yet show a titled
 // placeholder page.
@@ -20,12 +21,15 @@ QtObject {
         }
     }
 
+    property Component reader: Component { ReaderPage {} }
+
     function componentFor(screen) {
         switch (screen) {
         case "login": return login
         case "register": return register
         case "menu": return menu
         case "cardList": return cardList
+        case "reader": return reader
         default: return placeholder
         }
     }

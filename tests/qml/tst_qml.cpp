@@ -18,6 +18,8 @@ Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CardsCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_ContentCorePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
 
 // Lets a test sign in and out without a backend; the end-to-end tests use the real one.
 class TestSession : public QObject {
