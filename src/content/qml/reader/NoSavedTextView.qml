@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrin.Common
 
@@ -26,26 +25,12 @@ ColumnLayout {
         font.pixelSize: 16
         color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.7)
     }
-    Button {
+    TextButton {
         objectName: "openInBrowserButton"
         Layout.alignment: Qt.AlignHCenter
-        flat: true
-        font.capitalization: Font.MixedCase
-        contentItem: RowLayout {
-            spacing: 8
-            Icon {
-                name: "open_in_browser"
-                size: 18
-                color: root.textColor
-            }
-            Text {
-                text: "Открыть в браузере"
-                textFormat: Text.PlainText
-                font.pixelSize: 14
-                font.weight: Font.Medium
-                color: root.textColor
-            }
-        }
+        iconName: "open_in_browser"
+        text: "Открыть в браузере"
+        contentColor: root.textColor
         onClicked: root.openRequested()
     }
 }

@@ -13,26 +13,26 @@ Page {
 
     // location, screen, parameters, section, title (AppRouter.page)
     property var page: ({})
-    readonly property alias readerState: state
-    readonly property bool ready: state.status === ReaderPageState.Ready
+    readonly property alias readerState: reader
+    readonly property bool ready: reader.status === ReaderPageState.Ready
 
     ReaderPageState {
-        id: state
+        id: reader
         objectName: "readerState"
         cardId: root.page && root.page.parameters ? (root.page.parameters.id || "") : ""
         contentWidth: column.width > 0 ? Math.round(column.width) : 720
     }
 
     background: Rectangle {
-        color: root.ready ? state.backgroundColor : Theme.background
+        color: root.ready ? reader.backgroundColor : Theme.background
     }
 
     header: ToolBar {
         id: bar
         implicitHeight: 64
-        background: Rectangle { color: root.ready ? state.backgroundColor : Theme.appBarBackground }
+        background: Rectangle { color: root.ready ? reader.backgroundColor : Theme.appBarBackground }
 
-        readonly property color foreground: root.ready ? state.textColor : Theme.appBarForeground
+        readonly property color foreground: root.ready ? reader.textColor : Theme.appBarForeground
 
         RowLayout {
             anchors.fill: parent
@@ -49,13 +49,13 @@ Page {
                     if (AppRouter.canPop)
                         AppRouter.pop()
                     else
-                        AppRouter.go("/bookmark/" + encodeURIComponent(state.cardId))
+                        AppRouter.go("/bookmark/" + encodeURIComponent(reader.cardId))
                 }
             }
             Text {
                 objectName: "readerTitle"
                 Layout.fillWidth: true
-                text: root.ready ? state.title : "Режим чтения"
+                text: root.ready ? reader.title : "Режим чтения"
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -65,10 +65,10 @@ Page {
             IconButton {
                 objectName: "themeButton"
                 visible: root.ready
-                iconName: state.dark ? "wb_sunny" : "brightness_3"
+                iconName: reader.dark ? "wb_sunny" : "brightness_3"
                 iconColor: bar.foreground
                 tip: "Тема"
-                onClicked: state.toggleTheme()
+                onClicked: reader.toggleTheme()
             }
             IconButton {
                 id: sizeButton
@@ -84,13 +84,13 @@ Page {
                     objectName: "fontSizeMenu"
                     y: sizeButton.height
                     Repeater {
-                        model: state.fontSizes
+                        model: reader.fontSizes
                         MenuItem {
                             required property var modelData
                             objectName: "fontSize" + modelData
-                            text: ReaderPageState.fontSizeLabel(modelData)
-                            font.bold: modelData === state.fontSize
-                            onTriggered: state.setFontSize(modelData)
+                            text: reader.fontSizeLabel(modelData)
+                            font.bold: modelData === reader.fontSize
+                            onTriggered: reader.setFontSize(modelData)
                         }
                     }
                 }
@@ -102,16 +102,16 @@ Page {
         objectName: "readerProgress"
         anchors.centerIn: parent
         running: visible
-        visible: state.status === ReaderPageState.Waiting
-                 || (root.ready && state.contentStatus === ReaderPageState.Loading)
+        visible: reader.status === ReaderPageState.Waiting
+                 || (root.ready && reader.contentStatus === ReaderPageState.Loading)
     }
 
     Text {
         objectName: "readerError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        visible: state.status === ReaderPageState.Failed
-        text: state.errorText
+        visible: reader.status === ReaderPageState.Failed
+        text: reader.errorText
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -121,16 +121,16 @@ Page {
 
     NoSavedTextView {
         anchors.centerIn: parent
-        visible: root.ready && state.contentStatus === ReaderPageState.NoText
-        textColor: state.textColor
-        onOpenRequested: state.openInBrowser()
+        visible: root.ready && reader.contentStatus === ReaderPageState.NoText
+        textColor: reader.textColor
+        onOpenRequested: reader.openInBrowser()
     }
 
     Flickable {
         id: flick
         objectName: "readerFlickable"
         anchors.fill: parent
-        visible: root.ready && state.contentStatus === ReaderPageState.Article
+        visible: root.ready && reader.contentStatus === ReaderPageState.Article
         contentWidth: width
         contentHeight: column.implicitHeight + 16 + 64
         clip: true
@@ -147,23 +147,23 @@ Page {
             Text {
                 objectName: "articleTitle"
                 Layout.fillWidth: true
-                text: state.title
+                text: reader.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: state.titleFontSize
+                font.pixelSize: reader.titleFontSize
                 font.bold: true
                 lineHeight: 1.3
-                color: state.textColor
+                color: reader.textColor
             }
             Item { implicitHeight: 6 }
             Text {
                 objectName: "articleDomain"
                 Layout.fillWidth: true
-                text: state.domainText
+                text: reader.domainText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: state.domainFontSize
-                color: Qt.rgba(state.textColor.r, state.textColor.g, state.textColor.b, 0.6)
+                font.pixelSize: reader.domainFontSize
+                color: Qt.rgba(reader.textColor.r, reader.textColor.g, reader.textColor.b, 0.6)
             }
             Item {
                 Layout.fillWidth: true
@@ -172,18 +172,18 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
                     height: 1
-                    color: Qt.rgba(state.textColor.r, state.textColor.g, state.textColor.b, 0.2)
+                    color: Qt.rgba(reader.textColor.r, reader.textColor.g, reader.textColor.b, 0.2)
                 }
             }
             ArticleHtmlView {
                 objectName: "articleView"
                 Layout.fillWidth: true
-                text: state.articleHtml
-                color: state.textColor
-                selectionColor: state.linkColor
-                font.pixelSize: state.fontSize
+                text: reader.articleHtml
+                color: reader.textColor
+                selectionColor: reader.linkColor
+                font.pixelSize: reader.fontSize
                 font.family: "serif"
-                onLinkTapped: (link) => state.openLink(link)
+                onLinkTapped: (link) => reader.openLink(link)
             }
         }
     }

@@ -14,7 +14,7 @@ QtObject {
         if (!Dialogs.host)
             return null
         const page = pageComponent.createObject(Dialogs.host, { card: card })
-        page.closed.connect(function () { page.destroy() })
+        page.closed.connect(page.destroy)
         page.open()
         return page
     }

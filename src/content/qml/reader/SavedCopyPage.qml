@@ -11,7 +11,7 @@ Popup {
 
     // "id", "title", "url", optionally "cached_html" and "full_text"
     property var card: ({})
-    readonly property alias copyState: state
+    readonly property alias copyState: copy
 
     parent: Overlay.overlay
     x: 0
@@ -24,7 +24,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
 
     SavedCopyPageState {
-        id: state
+        id: copy
         card: root.card
         contentWidth: column.width > 0 ? Math.round(column.width) : 712
     }
@@ -52,7 +52,7 @@ Popup {
                 Text {
                     objectName: "savedCopyTitle"
                     Layout.fillWidth: true
-                    text: state.barTitle
+                    text: copy.barTitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -71,12 +71,12 @@ Popup {
             BusyIndicator {
                 anchors.centerIn: parent
                 running: visible
-                visible: state.status === SavedCopyPageState.Loading
+                visible: copy.status === SavedCopyPageState.Loading
             }
             Text {
                 objectName: "noCopyText"
                 anchors.centerIn: parent
-                visible: state.status === SavedCopyPageState.Empty
+                visible: copy.status === SavedCopyPageState.Empty
                 text: "Копия страницы не сохранена"
                 textFormat: Text.PlainText
                 font: Theme.bodyLarge
@@ -85,7 +85,7 @@ Popup {
             Flickable {
                 id: flick
                 anchors.fill: parent
-                visible: state.status === SavedCopyPageState.Html || state.status === SavedCopyPageState.Text
+                visible: copy.status === SavedCopyPageState.Html || copy.status === SavedCopyPageState.Text
                 contentWidth: width
                 contentHeight: column.implicitHeight + 16 + 48
                 clip: true
@@ -106,7 +106,7 @@ Popup {
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
-                        text: state.heading
+                        text: copy.heading
                         font.family: Theme.titleLarge.family
                         font.pixelSize: Theme.titleLarge.pixelSize
                         font.bold: true
@@ -120,7 +120,7 @@ Popup {
                         selectByMouse: true
                         wrapMode: TextEdit.WrapAnywhere
                         textFormat: TextEdit.PlainText
-                        text: state.url
+                        text: copy.url
                         font: Theme.bodySmall
                         color: Theme.primary
                     }
@@ -137,15 +137,16 @@ Popup {
                     SavedHtmlView {
                         objectName: "savedHtmlView"
                         Layout.fillWidth: true
-                        visible: state.status === SavedCopyPageState.Html
-                        html: state.html
-                        onLinkTapped: (link) => state.openLink(link)
+                        visible: copy.status === SavedCopyPageState.Html
+                        html: copy.html
+                        styleSheet: copy.styleSheet(Theme.primary, Theme.surfaceContainer)
+                        onLinkTapped: (link) => copy.openLink(link)
                     }
                     SavedTextBlocks {
                         objectName: "savedTextBlocks"
                         Layout.fillWidth: true
-                        visible: state.status === SavedCopyPageState.Text
-                        blocks: state.blocks
+                        visible: copy.status === SavedCopyPageState.Text
+                        blocks: copy.blocks
                     }
                 }
             }

@@ -29,7 +29,10 @@ Item {
             const page = createTemporaryObject(readerComponent, root, { page: { parameters: { id: id } } })
             verify(page)
             tryVerify(function () { return page.readerState.status !== ReaderPageState.Waiting }, 15000)
-            tryVerify(function () { return page.readerState.contentStatus !== ReaderPageState.Loading }, 15000)
+            if (page.readerState.status === ReaderPageState.Ready)
+                tryVerify(function () { return page.readerState.contentStatus !== ReaderPageState.Loading }, 15000)
+            // The app bar's actions appear with the card: let them be laid out before a click.
+            waitForRendering(page)
             return page
         }
 
@@ -162,8 +165,12 @@ Item {
             tryVerify(function () { return view.visible && view.length > 0 && view.height > 0 }, 5000)
             tapWord(view, "на сайт")
             tryCompare(ReaderBackend, "openedLinks", ["https://example.test/web"], 5000)
+            const closed = signalSpy.createObject(root, { target: dialog, signalName: "closed" })
             mouseClick(findChild(dialog.contentItem, "closeButton"))
-            tryCompare(dialog, "visible", false)
+            closed.wait(5000)
+            // The dialog goes away once it has closed.
+            tryVerify(function () { return !dialog || !dialog.visible })
+            closed.destroy()
         }
     }
 }
