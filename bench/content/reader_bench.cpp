@@ -13,6 +13,7 @@
 #include "app/theme/theme_notifiers.h"
 #include "common/html/document.h"
 #include "common/html/selector.h"
+#include "content/core/fb2_book.h"
 #include "content/core/fb2_document.h"
 #include "content/core/reader_page_state.h"
 #include "services/article_extraction.h"
@@ -23,6 +24,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -35,6 +37,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
@@ -111,7 +114,10 @@ bool waitUntil(const std::function<bool()> &done, int limitMs) {
         if (clock.elapsed() > limitMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Sleeps between checks instead of spinning, so that worker threads get the machine.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
@@ -355,13 +361,34 @@ int main(int argc, char **argv) {
                     tokens);
     }
     {
+        QElapsedTimer clock;
+        clock.start();
+        const Fb2Paragraphs read = readFb2Paragraphs(book);
+        std::printf("          readFb2Paragraphs, this thread %6lld ms  (%lld paragraphs)\n", clock.elapsed(),
+                    qlonglong(read.paragraphs.size()));
+    }
+    {
         const double before = residentMiB();
         QQuickItem *view = create(engine, &window,
                                   "import QtQuick\nimport Tavrin.Content\nFb2View { anchors.fill: parent }");
         auto *document = qobject_cast<Fb2Document *>(view->property("book").value<QObject *>());
+        QElapsedTimer parse;
+        qint64 parsedMs = 0;
         const qint64 ms = timeToFrame(
-            &window, [&] { view->setProperty("bytes", book); },
-            [&] { return document->status() == Fb2Document::Ready; });
+            &window,
+            [&] {
+                parse.start();
+                view->setProperty("bytes", book);
+                std::printf("          bytes handed to the view       %6lld ms\n", parse.elapsed());
+            },
+            [&] {
+                const bool ready = document->status() == Fb2Document::Ready;
+                if (ready && parsedMs == 0) {
+                    parsedMs = parse.elapsed();
+                }
+                return ready;
+            });
+        std::printf("          book read (worker thread)      %6lld ms\n", parsedMs);
         std::printf("Fb2View   20 MB book, first frame       %6lld ms  +%.1f MiB  (%d paragraphs)\n", ms,
                     residentMiB() - before, document->count());
         delete view;
