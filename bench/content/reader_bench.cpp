@@ -161,6 +161,8 @@ QQuickItem *create(QQmlEngine &engine, QQuickWindow *window, const QByteArray &q
         qFatal("cannot create: %s", qPrintable(component.errorString()));
     }
     item->setParentItem(window->contentItem());
+    // Made without a parent, the anchors of the root found nothing to fill.
+    item->setSize(window->size());
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     return item;
 }
