@@ -4,6 +4,7 @@ import Tavrin.Common
 import Tavrin.Cards
 import Tavrin.Reminders
 import Tavrin.Organisation
+import Tavrin.Content
 
 // The view of each screen of the route table. Screens that are not built yet show a titled
 // placeholder page.
@@ -24,6 +25,7 @@ QtObject {
     }
 
     property Component reminders: Component { RemindersPage {} }
+    property Component reader: Component { ReaderPage {} }
 
     function componentFor(screen) {
         switch (screen) {
@@ -33,6 +35,7 @@ QtObject {
         case "cardList": return cardList
         case "reminders": return reminders
         case "tags": return tags
+        case "reader": return reader
         default: return placeholder
         }
     }
