@@ -20,12 +20,20 @@ QtObject {
         }
     }
 
+    property Component card: Component {
+        CardPage {
+            openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
+            openPlaceholderPanel: function (title) { Editors.showPlaceholderPanel(title) }
+        }
+    }
+
     function componentFor(screen) {
         switch (screen) {
         case "login": return login
         case "register": return register
         case "menu": return menu
         case "cardList": return cardList
+        case "card": return card
         default: return placeholder
         }
     }

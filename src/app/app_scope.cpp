@@ -6,7 +6,9 @@
 #include "app/system_appearance.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_notifiers.h"
+#include "cards/core/card_archive.h"
 #include "common/qml/snack_bar_controller.h"
+#include "content/settings/archive_on_save_provider.h"
 #include "data/auth/auth_listener.h"
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
@@ -50,6 +52,9 @@ AppScope::AppScope(Options options, QObject *parent)
     m_data = provide(new DataProviders(*m_backend));
     m_data->provideTo(*this);
     m_data->addUserScoped(m_userScopedProviders);
+    m_archiveOnSave = provide(new ArchiveOnSaveProvider(*m_preferences));
+    // A new link card's page is archived right after it was stored.
+    installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
     showCardCountsInShell();
     // The avatar of the side panel follows the signed-in user.
     connect(m_currentUser, &ProviderBase::changed, m_shell,

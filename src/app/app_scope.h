@@ -28,6 +28,7 @@ class CurrentUserProvider;
 class AuthListener;
 class NotificationService;
 class DataProviders;
+class ArchiveOnSaveProvider;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -58,6 +59,8 @@ public:
     NotificationService &notifications() const { return *m_notifications; }
     // The card data: repositories, the card list and the providers that follow it, the selection.
     DataProviders &data() const { return *m_data; }
+    // The web-archive switch of the settings.
+    ArchiveOnSaveProvider &archiveOnSave() const { return *m_archiveOnSave; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
@@ -84,6 +87,7 @@ private:
     AuthListener *m_authListener = nullptr;
     NotificationService *m_notifications = nullptr;
     DataProviders *m_data = nullptr;
+    ArchiveOnSaveProvider *m_archiveOnSave = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };

@@ -32,6 +32,9 @@ Item {
             if (onClosed)
                 onClosed(container.result)
             container.destroy()
+            // The content is the host's child, not the container's: it goes with it, so that
+            // nothing of a closed dialog lives on.
+            content.destroy()
         })
         container.open()
         return container
