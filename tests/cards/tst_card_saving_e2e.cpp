@@ -84,6 +84,8 @@ private slots:
 private:
     std::unique_ptr<CardEditorState> editor(const QString &cardId = {});
     Card stored(const Card &card);
+    // Added through the card list, as the editor adds.
+    Card added(const Card &card);
     std::optional<Card> backendCard(const std::string &id);
     CardListNotifier &list() const { return m_scope->data().cardList(); }
     QString lastSnack() const { return m_snacks; }
@@ -157,6 +159,14 @@ Card TstCardSavingE2e::stored(const Card &card) {
     return *created.value;
 }
 
+Card TstCardSavingE2e::added(const Card &card) {
+    const auto result = runToEnd(list().addCardAsync(card));
+    if (!result.value || !*result.value) {
+        qFatal("addCard: %s", result.error.c_str());
+    }
+    return **result.value;
+}
+
 std::optional<Card> TstCardSavingE2e::backendCard(const std::string &id) {
     const auto read = runToEnd(m_scope->data().cardRepository().fetchCard(id));
     return read.value ? *read.value : std::nullopt;
@@ -171,7 +181,7 @@ void TstCardSavingE2e::fetchFillsTheFormAndSaveArchives() {
     form->setLink(url);
     form->setTitle(QStringLiteral("Мой заголовок"));
     QVERIFY(form->linkMode());
-    runToEnd(form->fetchMetadataAsync());
+    QCOMPARE(runTask(form->fetchMetadataAsync()), std::string());
     QCOMPARE(form->title(), QStringLiteral("Мой заголовок")); // typed title is kept
     QCOMPARE(form->description(), QStringLiteral("Короткое описание статьи"));
     QCOMPARE(form->imageUrl(), m_pages->url(QStringLiteral("/cover.png")).toString());
@@ -309,7 +319,7 @@ void TstCardSavingE2e::failedSaveKeepsTheFormAndTheList() {
 void TstCardSavingE2e::linkToAnotherSiteDropsThePictures() {
     const auto form = editor();
     form->setLink(m_pages->url(QStringLiteral("/article")).toString());
-    runToEnd(form->fetchMetadataAsync());
+    QCOMPARE(runTask(form->fetchMetadataAsync()), std::string());
     QVERIFY(!form->imageUrl().isEmpty());
     form->setLink(m_pages->url(QStringLiteral("/article?x=1")).toString()); // same site
     QVERIFY(!form->imageUrl().isEmpty());
@@ -334,7 +344,7 @@ void TstCardSavingE2e::editsAndMovesOutOfCollection() {
     card.title = "Before";
     card.collectionId = collectionId;
     card.tags = {"a", "b"};
-    const Card created = *runToEnd(list().addCardAsync(card)).value;
+    const Card created = added(card);
 
     const auto form = editor(QString::fromStdString(created.id));
     QVERIFY(form->editing());
@@ -353,7 +363,7 @@ void TstCardSavingE2e::editsAndMovesOutOfCollection() {
     const std::optional<Card> after = backendCard(created.id);
     QCOMPARE(after->title, std::string("After"));
     QVERIFY(!after->collectionId);
-    QCOMPARE(after->tags, std::vector<std::string>{"b"});
+    QCOMPARE(after->tags, (std::vector<std::string>{"b", "rule-tag"})); // the rule tag came with the add
     QCOMPARE(list().items()->find(created.id)->title, std::string("After"));
 }
 
@@ -361,7 +371,7 @@ void TstCardSavingE2e::editedNoteGainingALinkIsStoredAsLink() {
     Card note;
     note.type = BookmarkType::note;
     note.description = "заметка";
-    const Card created = *runToEnd(list().addCardAsync(note)).value;
+    const Card created = added(note);
     const auto form = editor(QString::fromStdString(created.id));
     form->setLink(QStringLiteral("https://example.com/now-a-link"));
     QVERIFY(*runToEnd(form->saveAsync()).value);
@@ -393,7 +403,7 @@ void TstCardSavingE2e::pageReadsCardNotInTheList() {
 void TstCardSavingE2e::pageShowsNotFoundForTrashedAndUnknown() {
     Card card;
     card.url = "https://example.com/trashed";
-    const Card created = *runToEnd(list().addCardAsync(card)).value;
+    const Card created = added(card);
     QCOMPARE(runTask(list().moveCardToTrashAsync(QString::fromStdString(created.id))), std::string());
     for (const QString &id :
          {QString::fromStdString(created.id), QStringLiteral("00000000-0000-0000-0000-000000000000")}) {
@@ -421,7 +431,7 @@ void TstCardSavingE2e::pageOpensOnlyWebLinksFromCardData() {
     Card card;
     card.url = url.toStdString();
     card.title = "link";
-    const Card created = *runToEnd(list().addCardAsync(card)).value;
+    const Card created = added(card);
     CardPageState page;
     QStringList opened;
     page.setUrlOpener([&opened](const QUrl &link, UrlLaunchMode) {
@@ -441,7 +451,7 @@ void TstCardSavingE2e::shareLinksOpenAsTheyAre() {
     Card card;
     card.url = "https://example.com/share me";
     card.title = "Поделись";
-    const Card created = *runToEnd(list().addCardAsync(card)).value;
+    const Card created = added(card);
     CardPageState page;
     QStringList opened;
     page.setUrlOpener([&opened](const QUrl &link, UrlLaunchMode) {
@@ -463,7 +473,7 @@ void TstCardSavingE2e::shareLinksOpenAsTheyAre() {
 void TstCardSavingE2e::notesAddEditDelete() {
     Card card;
     card.url = "https://example.com/notes";
-    const Card created = *runToEnd(list().addCardAsync(card)).value;
+    const Card created = added(card);
     CardNotesState notes;
     notes.setCardId(QString::fromStdString(created.id));
     notes.componentComplete();

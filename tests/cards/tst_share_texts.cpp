@@ -48,7 +48,7 @@ private slots:
     void encodesLikeUriComponent() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(encodeUriComponent(text), expected);
+        QCOMPARE(encodeShareComponent(text), expected);
     }
 
     void buildsTexts_data() {

@@ -34,7 +34,7 @@ ShareTexts shareTextsFor(const Card &card) {
     return texts;
 }
 
-QString encodeUriComponent(const QString &text) {
+QString encodeShareComponent(const QString &text) {
     // toPercentEncoding keeps ALPHA, DIGIT and "-._~"; encodeURIComponent also keeps "!*'()".
     return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArrayLiteral("!*'()")));
 }
@@ -47,22 +47,22 @@ ShareHosts ShareHosts::fromBuild() {
 QString telegramShareLink(const ShareHosts &hosts, const Card &card) {
     const ShareTexts texts = shareTextsFor(card);
     return withoutTrailingSlash(hosts.telegram) + QStringLiteral("/share/url?url=") +
-           encodeUriComponent(QString::fromStdString(card.url)) + QStringLiteral("&text=") +
-           encodeUriComponent(texts.telegramText);
+           encodeShareComponent(QString::fromStdString(card.url)) + QStringLiteral("&text=") +
+           encodeShareComponent(texts.telegramText);
 }
 
 QString maxShareLink(const ShareHosts &hosts, const Card &card) {
     return withoutTrailingSlash(hosts.max) + QStringLiteral("/:share?text=") +
-           encodeUriComponent(shareTextsFor(card).shareText);
+           encodeShareComponent(shareTextsFor(card).shareText);
 }
 
 QString whatsappShareLink(const ShareHosts &hosts, const Card &card) {
     return withoutTrailingSlash(hosts.whatsapp) + QStringLiteral("/?text=") +
-           encodeUriComponent(shareTextsFor(card).shareText);
+           encodeShareComponent(shareTextsFor(card).shareText);
 }
 
 QString viberShareLink(const Card &card) {
-    return QStringLiteral("viber://forward?text=") + encodeUriComponent(shareTextsFor(card).shareText);
+    return QStringLiteral("viber://forward?text=") + encodeShareComponent(shareTextsFor(card).shareText);
 }
 
 QString copyOptionLabel(const Card &card) {

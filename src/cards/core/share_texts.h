@@ -22,8 +22,8 @@ struct ShareTexts {
 
 ShareTexts shareTextsFor(const Card &card);
 
-// encodeURIComponent.
-QString encodeUriComponent(const QString &text);
+// A text as a URI component, as encodeURIComponent writes it.
+QString encodeShareComponent(const QString &text);
 
 // The web hosts of the messengers' share pages (build configuration).
 struct ShareHosts {
