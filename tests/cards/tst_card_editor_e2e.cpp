@@ -3,6 +3,7 @@
 // card list and the real views.
 
 #include "app/app_scope.h"
+#include "app/theme/theme_notifiers.h"
 #include "backend_proxy.h"
 #include "backend_test_support.h"
 #include "common/describe_error.h"
@@ -16,6 +17,8 @@
 
 #include <QAbstractItemModel>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -60,6 +63,8 @@ class EditorBackend : public QObject {
     Q_PROPERTY(QString pageUrl READ pageUrl CONSTANT)
     Q_PROPERTY(int hookCalls READ hookCalls CONSTANT)
     Q_PROPERTY(QString noConnection READ noConnection CONSTANT)
+    // Where screenshots go (TAVRIN_SHOTS_DIR); empty: none are taken.
+    Q_PROPERTY(QString shotsDir READ shotsDir CONSTANT)
 
 public:
     EditorBackend(AppScope &scope, BackendProxy &proxy, LoopbackHttpServer &pages, std::shared_ptr<int> calls)
@@ -71,6 +76,19 @@ public:
     QString pageUrl() const { return m_pages.url(QStringLiteral("/article")).toString(); }
     int hookCalls() const { return *m_calls; }
     QString noConnection() const { return noConnectionMessage(); }
+    QString shotsDir() const { return qEnvironmentVariable("TAVRIN_SHOTS_DIR"); }
+
+    Q_INVOKABLE void setDark(bool dark) {
+        m_scope.themeMode().setThemeMode(dark ? ThemeModeNotifier::Dark : ThemeModeNotifier::Light);
+    }
+
+    // Saves the window of `item` as <shotsDir>/<name>.png.
+    Q_INVOKABLE bool shoot(QQuickItem *item, const QString &name) const {
+        if (!item || !item->window() || shotsDir().isEmpty()) {
+            return false;
+        }
+        return item->window()->grabWindow().save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 
     // The card inserts fail as with a stopped backend, or go through again.
     Q_INVOKABLE void cutCardInserts(bool cut) {

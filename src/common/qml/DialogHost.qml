@@ -34,7 +34,8 @@ Item {
             container.destroy()
             // The content is the host's child, not the container's: it goes with it, so that
             // nothing of a closed dialog lives on.
-            content.destroy()
+            if (content)
+                content.destroy()
         })
         container.open()
         return container

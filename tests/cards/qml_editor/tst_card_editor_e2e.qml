@@ -14,13 +14,23 @@ Item {
     height: 800
 
     property var lastEditor: null
+    property bool editorClosed: false
+
+    function openEditor(card, onClosed) {
+        root.editorClosed = false
+        root.lastEditor = Editors.showCardEditor(card, function () {
+            root.editorClosed = true
+            if (onClosed)
+                onClosed()
+        })
+    }
 
     Component {
         id: listPageComponent
         CardListPage {
             width: root.width
             height: root.height
-            openCardEditor: function (card, onClosed) { root.lastEditor = Editors.showCardEditor(card, onClosed) }
+            openCardEditor: function (card, onClosed) { root.openEditor(card, onClosed) }
         }
     }
     Component {
@@ -28,7 +38,7 @@ Item {
         CardPage {
             width: root.width
             height: root.height
-            openCardEditor: function (card, onClosed) { root.lastEditor = Editors.showCardEditor(card, onClosed) }
+            openCardEditor: function (card, onClosed) { root.openEditor(card, onClosed) }
         }
     }
     DialogHost {}
@@ -44,6 +54,7 @@ Item {
         }
 
         function openListPage() {
+            root.lastEditor = null
             const page = createTemporaryObject(listPageComponent, root, { page: { section: "all" } })
             tryVerify(function () { return page.listState.started }, 2000)
             tryCompare(page.listState, "status", CardListPageState.Ready, 15000)
@@ -77,7 +88,7 @@ Item {
             compare(editor.form.tags, ["чтение"])
 
             mouseClick(findChild(editor, "submitButton"))
-            tryCompare(root.lastEditor, "visible", false, 15000)
+            tryVerify(function () { return root.editorClosed }, 15000)
             tryVerify(function () {
                 return EditorBackend.column(page.listState.cards, "url")[0] === EditorBackend.pageUrl
             }, 15000)
@@ -101,6 +112,7 @@ Item {
             text.text = "Мысль, которую нельзя потерять"
             mouseClick(findChild(editor, "submitButton"))
             tryCompare(SnackBars, "text", EditorBackend.noConnection, 15000)
+            verify(!root.editorClosed)
             verify(root.lastEditor.visible)
             compare(text.text, "Мысль, которую нельзя потерять")
             compare(page.listState.status, CardListPageState.Ready)
@@ -108,7 +120,7 @@ Item {
 
             EditorBackend.cutCardInserts(false)
             mouseClick(findChild(editor, "submitButton"))
-            tryCompare(root.lastEditor, "visible", false, 15000)
+            tryVerify(function () { return root.editorClosed }, 15000)
             tryVerify(function () {
                 return EditorBackend.column(page.listState.cards, "description")[0] === "Мысль, которую нельзя потерять"
             }, 15000)
@@ -116,11 +128,12 @@ Item {
 
         function test_3_cardPageNotes() {
             const list = openListPage()
-            const id = EditorBackend.column(list.listState.cards, "cardId")[0]
+            const urls = EditorBackend.column(list.listState.cards, "url")
+            const id = EditorBackend.column(list.listState.cards, "cardId")[urls.indexOf(EditorBackend.pageUrl)]
             const page = createTemporaryObject(cardPageComponent, root, { page: { parameters: { id: id } } })
             tryCompare(page.pageState, "status", CardPageState.Ready, 15000)
             compare(findChild(page, "cardTitle").text, "Статья о Qt")
-            verify(!findChild(page, "cardNotes"))
+            verify(!findChild(page, "cardNotes").shown)
 
             // Add.
             mouseClick(findChild(page, "addNoteTile"))
@@ -134,7 +147,8 @@ Item {
             mouseClick(findChild(dialog, "noteSaveButton"))
             tryVerify(function () { return findChild(panel, "noteTile") !== null }, 15000)
             compare(findChild(findChild(panel, "noteTile"), "noteContent").text, "Первая заметка")
-            tryVerify(function () { return findChild(page, "cardNotes") !== null }, 15000)
+            tryVerify(function () { return findChild(page, "cardNotes").shown }, 15000)
+            compare(findChild(page, "cardNoteBox") !== null, true)
 
             // Edit.
             mouseClick(findChild(findChild(panel, "noteTile"), "noteMenuButton"))
@@ -169,6 +183,51 @@ Item {
                                                { page: { parameters: { id: "00000000-0000-0000-0000-000000000000" } } })
             tryCompare(page.pageState, "status", CardPageState.NotFound, 15000)
             compare(findChild(page, "cardPageMessage").text, "Карточка не найдена")
+        }
+
+        // Screenshots for review (only with TAVRIN_SHOTS_DIR): the editor as a dialog and as a
+        // bottom sheet, the card page in two columns and in one, light and dark.
+        function test_9_screenshots() {
+            if (EditorBackend.shotsDir === "")
+                skip("no TAVRIN_SHOTS_DIR")
+            const win = root.Window.window
+            for (const dark of [false, true]) {
+                EditorBackend.setDark(dark)
+                const theme = dark ? "dark" : "light"
+                for (const width of [1000, 360]) {
+                    root.width = width
+                    win.width = width
+                    root.height = 800
+                    win.height = 800
+                    const list = openListPage()
+                    const id = EditorBackend.column(list.listState.cards, "cardId")[0]
+                    list.destroy()
+                    const page = createTemporaryObject(cardPageComponent, root, { page: { parameters: { id: id } } })
+                    tryCompare(page.pageState, "status", CardPageState.Ready, 15000)
+                    wait(600)
+                    EditorBackend.shoot(page, "card-page-" + width + "-" + theme)
+                    mouseClick(findChild(page, "editButton"))
+                    tryVerify(function () { return root.lastEditor !== null && root.lastEditor.opened }, 5000)
+                    wait(600)
+                    EditorBackend.shoot(page, "editor-" + (width > 600 ? "dialog" : "sheet") + "-" + theme)
+                    root.lastEditor.close()
+                    tryVerify(function () { return root.editorClosed }, 5000)
+                    mouseClick(findChild(page, "addNoteTile"))
+                    tryVerify(function () { return overlayChild("cardNotesPanel") !== null }, 5000)
+                    wait(800)
+                    EditorBackend.shoot(page, "notes-" + width + "-" + theme)
+                    mouseClick(findChild(overlayChild("cardNotesPanel"), "notesCloseButton"))
+                    tryVerify(function () { return overlayChild("cardNotesPanel") === null }, 5000)
+                    mouseClick(findChild(page, "shareButton"))
+                    tryVerify(function () { return overlayChild("shareDialog") !== null }, 5000)
+                    wait(400)
+                    EditorBackend.shoot(page, "share-" + width + "-" + theme)
+                    mouseClick(findChild(overlayChild("shareDialog"), "shareCloseButton"))
+                    tryVerify(function () { return overlayChild("shareDialog") === null }, 5000)
+                    page.destroy()
+                }
+            }
+            EditorBackend.setDark(false)
         }
     }
 }

@@ -23,7 +23,7 @@ FocusScope {
 
     objectName: "cardEditor"
     implicitWidth: 560
-    implicitHeight: header.implicitHeight + body.implicitHeight + footer.implicitHeight + 16
+    implicitHeight: 12 + header.implicitHeight + 8 + body.implicitHeight + footer.implicitHeight + 16
 
     CardEditorState {
         id: editorState
@@ -52,7 +52,7 @@ FocusScope {
             elide: Text.ElideRight
         }
         IconButton {
-            objectName: "editorCloseButton"
+            objectName: "closeButton"
             iconName: "close"
             tip: "Закрыть"
             onClicked: editor.finished(undefined)
@@ -89,10 +89,9 @@ FocusScope {
                 minimumLines: 2
                 maximumLines: 8
                 text: editorState.description
-                input.onTextChanged: editorState.description = input.text
+                onTextChanged: editorState.description = text
                 // The dictation button's place; it appears with dictation.
                 trailingIconName: ""
-                Component.onCompleted: input.font.capitalization = Font.MixedCase
             }
 
             AppTextField {
@@ -106,7 +105,7 @@ FocusScope {
                 trailingTip: "Загрузить данные страницы"
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                 text: editorState.link
-                input.onTextChanged: editorState.link = input.text
+                onTextChanged: editorState.link = text
                 onTrailingClicked: editorState.fetchMetadata()
                 onAccepted: editorState.fetchMetadata()
 
@@ -151,7 +150,7 @@ FocusScope {
                 label: "Заголовок"
                 leadingIconName: "title"
                 text: editorState.title
-                input.onTextChanged: editorState.title = input.text
+                onTextChanged: editorState.title = text
             }
 
             Item {
@@ -190,7 +189,7 @@ FocusScope {
                 trailingIconName: "add"
                 trailingTip: "Добавить тег"
                 text: editorState.tagInput
-                input.onTextChanged: editorState.tagInput = input.text
+                onTextChanged: editorState.tagInput = text
                 onTrailingClicked: editorState.addTag()
                 onAccepted: editorState.addTag()
             }
