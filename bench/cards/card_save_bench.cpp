@@ -106,7 +106,7 @@ int main(int argc, char *argv[]) {
                                     archivedId = card.id;
                                     archivedAtMs = static_cast<double>(archiveClock.nsecsElapsed()) / 1e6;
                                 });
-        if (!runToEnd(data.cardList().loadCardsAsync()).error.empty()) {
+        if (!runTask(data.cardList().loadCardsAsync()).empty()) {
             throw std::runtime_error("the card list did not load");
         }
 
