@@ -1,14 +1,24 @@
 pragma Singleton
 import QtQuick
+import Tavrin.Theme
 import Tavrin.Common
+import Tavrin.Cards
 
 // Openers of the card editor and of the collection edit dialog.
 QtObject {
     // The card editor for `card` (none: a new card): a dialog in windows wider than 600, else a
-    // bottom sheet. `onClosed` runs when the editor closes.
+    // bottom sheet. `card` is a list row (its values are copied from the card list at once, since
+    // views reuse their rows) or a card's JSON. `onClosed` runs when the editor closes.
     function showCardEditor(card, onClosed) {
-        return Dialogs.openAdaptive(placeholder, { title: card ? "Редактирование карточки" : "Новая карточка" },
-                                    function () { if (onClosed) onClosed() })
+        let properties = {}
+        if (typeof card === "string" && card !== "")
+            properties = { cardJson: card }
+        else if (card && card.cardId)
+            properties = { cardId: card.cardId }
+        const asSheet = Dialogs.host && !Breakpoints.usesDialog(Dialogs.host.width)
+        if (asSheet)
+            properties.backdrop = Qt.binding(function () { return Theme.surfaceContainerLow })
+        return Dialogs.openAdaptive(cardEditor, properties, function () { if (onClosed) onClosed() })
     }
 
     // The collection edit dialog for `collection` (none: a new collection); `onClosed` gets the
@@ -16,6 +26,15 @@ QtObject {
     function showCollectionEditDialog(collection, onClosed) {
         return Dialogs.openDialog(placeholder, { title: collection ? "Редактирование коллекции" : "Новая коллекция" },
                                   function (result) { if (onClosed) onClosed(result === undefined ? null : result) })
+    }
+
+    // A panel of a feature that is not built yet, as the card page's side panels open.
+    function showPlaceholderPanel(title) {
+        return Dialogs.openAdaptive(placeholder, { title: title }, null)
+    }
+
+    property Component cardEditor: Component {
+        CardEditor {}
     }
 
     // Stands in until the editors exist.

@@ -26,6 +26,12 @@ QtObject {
 
     property Component reminders: Component { RemindersPage {} }
     property Component reader: Component { ReaderPage {} }
+    property Component card: Component {
+        CardPage {
+            openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
+            openPlaceholderPanel: function (title) { Editors.showPlaceholderPanel(title) }
+        }
+    }
 
     function componentFor(screen) {
         switch (screen) {
@@ -36,6 +42,7 @@ QtObject {
         case "reminders": return reminders
         case "tags": return tags
         case "reader": return reader
+        case "card": return card
         default: return placeholder
         }
     }

@@ -6,7 +6,9 @@
 #include "app/system_appearance.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_notifiers.h"
+#include "cards/core/card_archive.h"
 #include "common/qml/snack_bar_controller.h"
+#include "content/settings/archive_on_save_provider.h"
 #include "data/auth/auth_listener.h"
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
@@ -59,6 +61,9 @@ AppScope::AppScope(Options options, QObject *parent)
     SelectedCollectionProvider *selected = &m_data->selectedCollection();
     connect(selected, &ProviderBase::changed, m_shell,
             [selected, shell = m_shell] { shell->setCollectionSelected(selected->value().has_value()); });
+    m_archiveOnSave = provide(new ArchiveOnSaveProvider(*m_preferences));
+    // A new link card's page is archived right after it was stored.
+    installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
     showCardCountsInShell();
     connectReminders();
     // The avatar of the side panel follows the signed-in user.

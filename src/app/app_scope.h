@@ -30,6 +30,7 @@ class NotificationService;
 class ReminderScheduler;
 class DataProviders;
 class OrganisationProviders;
+class ArchiveOnSaveProvider;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -63,6 +64,8 @@ public:
     DataProviders &data() const { return *m_data; }
     // The collection tree's state and the expanded collections.
     OrganisationProviders &organisation() const { return *m_organisation; }
+    // The web-archive switch of the settings.
+    ArchiveOnSaveProvider &archiveOnSave() const { return *m_archiveOnSave; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
@@ -91,6 +94,7 @@ private:
     ReminderScheduler *m_reminderScheduler = nullptr;
     DataProviders *m_data = nullptr;
     OrganisationProviders *m_organisation = nullptr;
+    ArchiveOnSaveProvider *m_archiveOnSave = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };

@@ -31,9 +31,11 @@ Item {
         container.closed.connect(function () {
             if (onClosed)
                 onClosed(container.result)
-            // The content belongs to the host, not to its container: it goes too.
-            content.destroy()
             container.destroy()
+            // The content is the host's child, not the container's: it goes with it, so that
+            // nothing of a closed dialog lives on.
+            if (content)
+                content.destroy()
         })
         container.open()
         return container

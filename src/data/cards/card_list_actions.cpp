@@ -69,7 +69,7 @@ void CardListNotifier::moveCardsToTrash(const QStringList &ids) {
     moveCardsToTrashAsync(ids);
 }
 
-QCoro::Task<> CardListNotifier::saveCardAsync(Card card) {
+QCoro::Task<> CardListNotifier::saveCardAsync(Card card, FailureReport report) {
     QPointer<CardListNotifier> self(this);
     std::exception_ptr failure;
     try {
@@ -83,6 +83,9 @@ QCoro::Task<> CardListNotifier::saveCardAsync(Card card) {
         invalidateCounts();
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && report == FailureReport::Throw) {
+        std::rethrow_exception(failure);
     }
     if (failure && self) {
         setFailed(failure);
@@ -217,7 +220,7 @@ void CardListNotifier::reorderCards(int oldIndex, int newIndex) {
     ignoringFailure(m_repository.reorderBookmarks(std::move(ids)));
 }
 
-QCoro::Task<std::optional<Card>> CardListNotifier::addCardAsync(Card card) {
+QCoro::Task<std::optional<Card>> CardListNotifier::addCardAsync(Card card, FailureReport report) {
     QPointer<CardListNotifier> self(this);
     std::exception_ptr failure;
     std::optional<Card> result;
@@ -243,6 +246,9 @@ QCoro::Task<std::optional<Card>> CardListNotifier::addCardAsync(Card card) {
         result = std::move(stored);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && report == FailureReport::Throw) {
+        std::rethrow_exception(failure);
     }
     if (failure && self) {
         setFailed(failure);

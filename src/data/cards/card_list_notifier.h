@@ -45,6 +45,11 @@ public:
     enum Status { Loading, Ready, Error };
     Q_ENUM(Status)
 
+    // Where a failed single-card write goes: into the list's error state (what the list views
+    // show), or back to the caller, leaving the list as it was (a form that keeps what the user
+    // typed and shows the failure itself).
+    enum class FailureReport { ListError, Throw };
+
     static constexpr qint64 cardListPageSize = 50;
 
     // What other features plug into the operations they own a step of.
@@ -109,7 +114,7 @@ public:
     Q_INVOKABLE void moveCardToTrash(const QString &id);
     QCoro::Task<> moveCardsToTrashAsync(QStringList ids);
     Q_INVOKABLE void moveCardsToTrash(const QStringList &ids);
-    QCoro::Task<> saveCardAsync(Card card);
+    QCoro::Task<> saveCardAsync(Card card, FailureReport report = FailureReport::ListError);
     void saveCard(Card card);
     QCoro::Task<> toggleFavoriteAsync(QString id);
     Q_INVOKABLE void toggleFavorite(const QString &id);
@@ -123,8 +128,9 @@ public:
     // The manual drag order: `newIndex` counts positions before the dragged card is taken out.
     // The list changes at once; the backend is told without waiting, and its failure is ignored.
     Q_INVOKABLE void reorderCards(int oldIndex, int newIndex);
-    // Stores a new card and puts it first; the stored card, or none when it failed.
-    QCoro::Task<std::optional<Card>> addCardAsync(Card card);
+    // Stores a new card and puts it first; the stored card, or none when it failed (with
+    // FailureReport::Throw the failure is thrown instead).
+    QCoro::Task<std::optional<Card>> addCardAsync(Card card, FailureReport report = FailureReport::ListError);
     // Sets (or with none clears) the reminder of a card and its notification.
     QCoro::Task<> setReminderAsync(QString id, std::optional<DateTime> time);
 
