@@ -15,6 +15,8 @@ Flickable {
     required property CardPageState pageState
     property var openCardEditor: null
     property var openPlaceholderPanel: null
+    // Opens the reminder sheet of a card id; its callback runs when the sheet has closed.
+    property var openReminderSheet: null
     readonly property var card: pageState.card
     readonly property bool isNote: card.isNote === true
     readonly property bool twoColumns: pageState.twoColumns(width - 32)
@@ -41,6 +43,12 @@ Flickable {
     }
     function showNotes() {
         showSidePanel(notesPanel, { cardId: view.card.id })
+    }
+    function showReminder() {
+        if (typeof openReminderSheet === "function")
+            openReminderSheet(view.card.id, function () { view.pageState.refresh() })
+        else
+            showLater("Напоминание")
     }
     function showLater(title) {
         if (typeof openPlaceholderPanel === "function")
@@ -210,7 +218,7 @@ Flickable {
                 iconName: view.card.hasActiveReminder ? "notifications_active" : "notifications_none"
                 label: "Напомнить"
                 highlighted: view.card.hasActiveReminder === true
-                onClicked: view.showLater("Напоминание")
+                onClicked: view.showReminder()
             }
         }
     }

@@ -17,6 +17,7 @@ Page {
     // later feature (title). Without them those buttons do nothing.
     property var openCardEditor: null
     property var openPlaceholderPanel: null
+    property var openReminderSheet: null
     readonly property alias pageState: cardState
 
     objectName: "cardPage"
@@ -75,6 +76,7 @@ Page {
             pageState: root.pageState
             openCardEditor: root.openCardEditor
             openPlaceholderPanel: root.openPlaceholderPanel
+            openReminderSheet: root.openReminderSheet
             onLeave: root.back()
         }
     }
