@@ -16,13 +16,13 @@ Page {
 
     background: Rectangle { color: Theme.background }
 
-    SignInController { id: controller }
+    SignInController { id: signIn }
 
     function submit() {
         const emailOk = email.validate()
         const passwordOk = password.validate()
         if (emailOk && passwordOk)
-            controller.submitLogin(email.text, password.text, screen.next)
+            signIn.submitLogin(email.text, password.text, screen.next)
     }
 
     Flickable {
@@ -110,14 +110,14 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 highlighted: true
-                enabled: !controller.loading
-                text: controller.loading ? "" : "Войти"
+                enabled: !signIn.loading
+                text: signIn.loading ? "" : "Войти"
                 onClicked: screen.submit()
                 BusyIndicator {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    running: controller.loading
+                    running: signIn.loading
                     visible: running
                 }
             }
@@ -135,7 +135,7 @@ Page {
                     objectName: "toRegister"
                     text: "Создать аккаунт"
                     flat: true
-                    onClicked: AppRouter.go(controller.locationWithNext("/register", screen.next))
+                    onClicked: AppRouter.go(signIn.locationWithNext("/register", screen.next))
                 }
             }
         }
@@ -143,6 +143,7 @@ Page {
 
     Component {
         id: resetDialog
-        PasswordResetDialog { controller: controller }
+        // Not `controller: controller`: inside the dialog that name is its own property.
+        PasswordResetDialog { controller: signIn }
     }
 }

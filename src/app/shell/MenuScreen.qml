@@ -25,13 +25,17 @@ Page {
     }
 
     Flickable {
+        id: flickable
         anchors.fill: parent
+        contentWidth: width
         contentHeight: column.implicitHeight
         clip: true
 
         ColumnLayout {
             id: column
-            width: parent.width
+            // The view's width, not the content item's (which follows the children): the
+            // centred empty state depends on it.
+            width: flickable.width
             spacing: 0
 
             Repeater {
@@ -73,12 +77,16 @@ Page {
 
             // Until the collections arrive the list is empty.
             ColumnLayout {
+                objectName: "noCollections"
                 Layout.fillWidth: true
                 Layout.margins: 24
                 spacing: 12
 
                 Text {
-                    Layout.alignment: Qt.AlignHCenter
+                    objectName: "noCollectionsText"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     text: "Коллекций пока нет"
                     textFormat: Text.PlainText
                     font: Theme.bodyMedium

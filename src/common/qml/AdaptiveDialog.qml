@@ -13,6 +13,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    focus: true
     dim: true
     anchors.centerIn: parent
     width: Math.min(maximumWidth, (parent ? parent.width : 0) - 48)

@@ -5,15 +5,32 @@ import QtQuick.Layouts
 import Tavrin.Theme
 
 // The top bar of a page: surface background, title on the left, actions on the right.
+//
+// When the actions and the title do not both fit, the bar is `overflowing`: the page hides the
+// actions it can spare (bound to `overflowing`) and offers them as `menuItems` in the overflow
+// menu, so that the title keeps its place.
 ToolBar {
     id: bar
 
     property string title
     default property alias actions: actionRow.data
+    // Menu items (MenuItem, Action) shown behind the overflow button while overflowing.
+    property alias menuItems: overflowMenu.contentData
+    // The title keeps at least this much room (or its whole text when shorter).
+    property real minimumTitleWidth: 140
+    // The actions' width with nothing spared: measured while not overflowing.
+    property real fullActionsWidth: 0
+    readonly property bool overflowing: overflowMenu.count > 0
+        && width - 24 - 8 - fullActionsWidth < Math.min(titleText.implicitWidth, minimumTitleWidth)
 
     implicitHeight: 64
     Material.elevation: 0
     background: Rectangle { color: Theme.appBarBackground }
+
+    function measureActions() {
+        if (!overflowing)
+            fullActionsWidth = actionRow.implicitWidth
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -22,8 +39,10 @@ ToolBar {
         spacing: 8
 
         Text {
+            id: titleText
             objectName: "appBarTitle"
             Layout.fillWidth: true
+            Layout.minimumWidth: Math.min(implicitWidth, bar.minimumTitleWidth)
             text: bar.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -33,6 +52,22 @@ ToolBar {
         RowLayout {
             id: actionRow
             spacing: 0
+            onImplicitWidthChanged: bar.measureActions()
+        }
+        IconButton {
+            id: overflowButton
+            objectName: "appBarOverflow"
+            visible: bar.overflowing
+            iconName: "more_vert"
+            tip: "Ещё"
+            onClicked: overflowMenu.open()
+
+            Menu {
+                id: overflowMenu
+                objectName: "appBarOverflowMenu"
+                y: overflowButton.height
+            }
         }
     }
+    Component.onCompleted: measureActions()
 }

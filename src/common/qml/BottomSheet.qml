@@ -13,6 +13,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    focus: true
     dim: true
     x: 0
     width: parent ? parent.width : 0

@@ -24,6 +24,8 @@ Item {
     property var reorderAction: null
     // Whether the user may change a card, by id.
     property var canEditCard: function (id) { return true }
+    // Room after the last card, so that a floating button over the view's end never covers it.
+    property real endMargin: 0
     // Grid and masonry columns follow the window, not this view.
     property real windowWidth: Window.width > 0 ? Window.width : width
 
