@@ -15,6 +15,8 @@ Popup {
     modal: true
     focus: true
     dim: true
+    // Material 3's scrim: black at 32 % in both themes.
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     anchors.centerIn: parent
     width: Math.min(maximumWidth, (parent ? parent.width : 0) - 48)
     height: Math.min(contentView ? contentView.implicitHeight : 0,

@@ -13,6 +13,9 @@ ToolBar {
     id: bar
 
     property string title
+    // True while the page under the bar is scrolled away from its top: the bar then takes the
+    // raised surface colour, as Material 3 shows elevation.
+    property bool scrolled: false
     default property alias actions: actionRow.data
     // Menu items (MenuItem, Action) shown behind the overflow button while overflowing.
     property alias menuItems: overflowMenu.contentData
@@ -25,7 +28,10 @@ ToolBar {
 
     implicitHeight: 64
     Material.elevation: 0
-    background: Rectangle { color: Theme.appBarBackground }
+    background: Rectangle {
+        color: bar.scrolled ? Theme.surfaceContainer : Theme.appBarBackground
+        Behavior on color { ColorAnimation { duration: 150 } }
+    }
 
     function measureActions() {
         if (!overflowing)

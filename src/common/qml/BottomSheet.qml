@@ -15,6 +15,8 @@ Popup {
     modal: true
     focus: true
     dim: true
+    // Material 3's scrim: black at 32 % in both themes.
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     x: 0
     width: parent ? parent.width : 0
     height: Math.min(column.implicitHeight + 24, parent ? parent.height * 0.9 : 0)
