@@ -97,29 +97,21 @@ Page {
                 onAccepted: screen.submit()
             }
             Item { Layout.preferredHeight: 8 }
-            Button {
+            TextButton {
                 objectName: "forgotPassword"
                 Layout.alignment: Qt.AlignRight
                 text: "Забыли пароль?"
-                flat: true
                 onClicked: Dialogs.openDialog(resetDialog, { email: email.text }, null)
             }
             Item { Layout.preferredHeight: 16 }
-            Button {
+            FilledButton {
                 objectName: "loginButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
-                highlighted: true
+                text: "Войти"
+                busy: signIn.loading
                 enabled: !signIn.loading
-                text: signIn.loading ? "" : "Войти"
                 onClicked: screen.submit()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 20
-                    running: signIn.loading
-                    visible: running
-                }
             }
             Item { Layout.preferredHeight: 24 }
             RowLayout {
@@ -131,10 +123,9 @@ Page {
                     font: Theme.bodyMedium
                     color: Theme.onSurfaceVariant
                 }
-                Button {
+                TextButton {
                     objectName: "toRegister"
                     text: "Создать аккаунт"
-                    flat: true
                     onClicked: AppRouter.go(signIn.locationWithNext("/register", screen.next))
                 }
             }

@@ -16,6 +16,7 @@ Page {
 
     header: AppBar {
         title: "Меню"
+        scrolled: !flickable.atYBeginning
         IconButton {
             objectName: "newCollectionButton"
             iconName: "add"
@@ -41,18 +42,15 @@ Page {
             Repeater {
                 model: Shell.menuRows
                 delegate: SideMenuItem {
-                    required property string label
-                    required property string icon
-                    required property string location
-                    required property bool hasCount
-                    required property int count
+                    // The whole row of the model: "icon" is also a property of the row itself.
+                    required property var model
 
-                    objectName: "menu:" + location
+                    objectName: "menu:" + model.location
                     Layout.fillWidth: true
-                    iconName: icon
-                    text: label
-                    countValue: hasCount ? count : 0
-                    onTapped: AppRouter.go(location)
+                    iconName: model.icon
+                    text: model.label
+                    countValue: model.hasCount ? model.count : 0
+                    onTapped: AppRouter.go(model.location)
                 }
             }
 
@@ -92,12 +90,11 @@ Page {
                     font: Theme.bodyMedium
                     color: Theme.onSurfaceVariant
                 }
-                Button {
+                FilledButton {
                     objectName: "createCollection"
                     Layout.alignment: Qt.AlignHCenter
-                    highlighted: true
                     text: "Создать коллекцию"
-                    icon.name: "list-add"
+                    iconName: "add"
                     onClicked: Editors.showCollectionEditDialog(null, null)
                 }
             }

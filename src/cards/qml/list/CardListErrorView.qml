@@ -67,14 +67,11 @@ Item {
             }
         }
         Item { width: 1; height: 12 }
-        Button {
+        TonalButton {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Повторить"
-            font.capitalization: Font.MixedCase
-            Material.background: Theme.secondaryContainer
-            Material.foreground: Theme.onSecondaryContainer
-            Material.elevation: 0
+            iconName: "refresh"
             onClicked: view.retryClicked()
         }
     }

@@ -70,6 +70,7 @@ Page {
     header: AppBar {
         id: appBar
         title: pageState.title
+        scrolled: content.item && content.item.flickable ? !content.item.flickable.atYBeginning : false
 
         // On a narrow window the refresh and the layouts go into the overflow menu.
         menuItems: [
