@@ -20,11 +20,11 @@ ToolBar {
     // Menu items (MenuItem, Action) shown behind the overflow button while overflowing.
     property alias menuItems: overflowMenu.contentData
     // The title keeps at least this much room (or its whole text when shorter).
-    property real minimumTitleWidth: 140
+    property real minimumTitleWidth: 200
     // The actions' width with nothing spared: measured while not overflowing.
     property real fullActionsWidth: 0
     readonly property bool overflowing: overflowMenu.count > 0
-        && width - 24 - 8 - fullActionsWidth < Math.min(titleText.implicitWidth, minimumTitleWidth)
+        && width - 24 - 4 - fullActionsWidth < Math.min(titleText.implicitWidth, minimumTitleWidth)
 
     implicitHeight: 64
     Material.elevation: 0
@@ -42,7 +42,8 @@ ToolBar {
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 8
-        spacing: 8
+        // Icon buttons carry their own padding: a narrow gap leaves the title its room at 360.
+        spacing: 4
 
         Text {
             id: titleText

@@ -59,9 +59,12 @@ Item {
                 previousFocus.forceActiveFocus(Qt.PopupFocusReason)
             if (onClosed)
                 onClosed(container.result)
-            // The content belongs to the host, not to the container: it goes with it.
-            content.destroy()
-            container.destroy()
+            // The content belongs to the host, not to the container: it goes with it. While the
+            // window itself goes away both may be gone already.
+            if (content && typeof content.destroy === "function")
+                content.destroy()
+            if (container && typeof container.destroy === "function")
+                container.destroy()
         })
         container.open()
         return container

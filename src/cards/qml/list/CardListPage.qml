@@ -72,8 +72,14 @@ Page {
         title: pageState.title
         scrolled: content.item && content.item.flickable ? !content.item.flickable.atYBeginning : false
 
-        // On a narrow window the refresh and the layouts go into the overflow menu.
+        // On a narrow window search (also a tab of the bottom bar there), refresh and the layouts
+        // go into the overflow menu.
         menuItems: [
+            MenuItem {
+                objectName: "menuSearch"
+                text: "Поиск"
+                onTriggered: AppRouter.go("/search")
+            },
             MenuItem {
                 objectName: "menuRefresh"
                 text: "Обновить"
@@ -109,6 +115,7 @@ Page {
 
         IconButton {
             objectName: "searchButton"
+            visible: !appBar.overflowing
             iconName: "search"
             tip: "Поиск (Ctrl+K)"
             onClicked: AppRouter.go("/search")
