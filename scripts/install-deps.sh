@@ -20,6 +20,8 @@ packages=(
   qml6-module-qttest qml6-module-qt-labs-platform qml6-module-qtqml-statemachine
   # fonts: Cyrillic text and the Material icon set
   fonts-dejavu-core fonts-material-design-icons-iconfont
+  # colour emoji in titles and notes
+  fonts-noto-color-emoji
   # local backend
   postgresql-15 postgresql-contrib curl openssl
   # headless UI, screenshots and the credential store for tests

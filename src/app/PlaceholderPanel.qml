@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrin.Theme
+import Tavrin.Common
 
 // A titled panel for a screen that is not built yet.
 Item {
@@ -35,11 +36,10 @@ Item {
             color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap
         }
-        Button {
+        TextButton {
             objectName: "closeButton"
             Layout.alignment: Qt.AlignRight
             text: "Закрыть"
-            flat: true
             onClicked: panel.finished(undefined)
         }
     }

@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 
 #include "app/auth/auth_service_operations.h"
+#include "app/memory_tuning.h"
 #include "app/router/router.h"
 #include "app/shell/shell_state.h"
 #include "app/system_appearance.h"
@@ -66,6 +67,7 @@ AppScope::AppScope(Options options, QObject *parent)
     installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
     showCardCountsInShell();
     connectReminders();
+    new FreedMemoryReleaser(m_data->cardList(), this);
     // The avatar of the side panel follows the signed-in user.
     connect(m_currentUser, &ProviderBase::changed, m_shell,
             [user = m_currentUser, shell = m_shell] { shell->setDisplayName(user->displayName()); });
@@ -74,13 +76,12 @@ AppScope::AppScope(Options options, QObject *parent)
 
 // The side panel shows the counts and the number of upcoming reminders for the whole run: both
 // providers are watched from here, so every invalidation (a change of the list, another user)
-// fetches them again. A failed fetch shows no numbers rather than another user's.
+// fetches them again. While a fetch runs or after it failed the numbers are unknown, never the
+// previous user's or the previous state's.
 void AppScope::showCardCountsInShell() {
     SectionCountsProvider *counts = &m_data->sectionCounts();
-    connect(counts, &ProviderBase::changed, m_shell, [counts, shell = m_shell] {
-        const AsyncValue<SectionCounts> &value = counts->peek();
-        shell->setCounts(value.hasError() ? std::nullopt : value.optionalValue());
-    });
+    connect(counts, &ProviderBase::changed, m_shell,
+            [counts, shell = m_shell] { shell->setCounts(shownSectionCounts(counts->peek())); });
     counts->acquire();
     RemindersProvider *reminders = &m_data->reminders();
     connect(reminders, &ProviderBase::changed, m_shell, [reminders, shell = m_shell] {

@@ -2,6 +2,7 @@
 // provider scope.
 
 #include "app/app_scope.h"
+#include "app/memory_tuning.h"
 #include "app/router/router.h"
 #include "common/image_cache_factory.h"
 #include "common/relative_time.h"
@@ -12,8 +13,11 @@
 #include <QCoro/QCoroTask>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -39,6 +43,21 @@ void installToolkitTranslations(QGuiApplication &app) {
     }
 }
 
+// The window's icon from the logo, decoded at the sizes window managers show rather than at 512
+// pixels (the icon keeps its pixmaps for the whole run).
+void setWindowIcon() {
+    QIcon icon;
+    for (const int size : {32, 64, 128}) {
+        QImageReader reader(QStringLiteral(":/qt/qml/Tavrin/App/assets/logo_512.png"));
+        reader.setScaledSize(QSize(size, size));
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    QGuiApplication::setWindowIcon(icon);
+}
+
 // The backend the build names, or the one an env file names (TAVRIN_BACKEND_ENV: the local run).
 std::optional<tavrin::BackendConfig> backendConfig() {
     tavrin::BackendConfig config = tavrin::BackendConfig::fromBuild();
@@ -57,12 +76,15 @@ std::optional<tavrin::BackendConfig> backendConfig() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Before the toolkit starts its threads.
+    tavrin::limitMallocArenas();
     // 1. The UI toolkit, before any other platform call.
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tavrin"));
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrin"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    setWindowIcon();
 
     // 2. Edge-to-edge system UI has no meaning on the desktop: nothing to ask for.
 

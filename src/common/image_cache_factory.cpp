@@ -19,6 +19,9 @@ ImageCacheFactory::ImageCacheFactory(QString folder, qint64 maximumBytes)
 
 QNetworkAccessManager *ImageCacheFactory::create(QObject *parent) {
     auto *manager = new QNetworkAccessManager(parent);
+    // The image loader sets no limit of its own: a stalled host would leave a picture loading
+    // (and its tile without the fallback) for as long as the connection stays open.
+    manager->setTransferTimeout(imageTransferTimeoutMs);
     const bool mainThread =
         QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     const QString path = claimFolder(mainThread ? QStringLiteral("main") : QStringLiteral("loader"));

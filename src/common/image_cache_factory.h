@@ -19,6 +19,8 @@ namespace tavrin {
 class ImageCacheFactory final : public QQmlNetworkAccessManagerFactory {
 public:
     static constexpr qint64 defaultMaximumBytes = 200LL * 1024 * 1024;
+    // Inactivity limit of one picture's transfer.
+    static constexpr int imageTransferTimeoutMs = 15000;
 
     // `folder`: the root of the cache folders; empty means the user's cache location.
     explicit ImageCacheFactory(QString folder = {}, qint64 maximumBytes = defaultMaximumBytes);

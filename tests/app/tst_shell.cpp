@@ -48,6 +48,8 @@ class TstShell : public QObject {
 
 private slots:
     void countsWhileUnknown();
+    void shownCounts_data();
+    void shownCounts();
     void countsWhenKnown();
     void selection_data();
     void selection();
@@ -68,6 +70,39 @@ void TstShell::countsWhileUnknown() {
     QCOMPARE(countOf(rows, QStringLiteral("Заметки")), std::nullopt);
     QCOMPARE(countOf(rows, QStringLiteral("Корзина")), std::nullopt); // trash not loaded in this run
     QCOMPARE(countOf(rows, QStringLiteral("Напоминания")), std::nullopt);
+}
+
+// The provider keeps its last value while it reloads and after a failed read (another user's,
+// or from before a change): the navigation must not show it.
+void TstShell::shownCounts_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("heldBefore");
+    QTest::addColumn<bool>("shown");
+    using State = AsyncValue<SectionCounts>::State;
+    QTest::addRow("first load") << int(State::Loading) << false << false;
+    QTest::addRow("reload after a user change") << int(State::Loading) << true << false;
+    QTest::addRow("failed first read") << int(State::Error) << false << false;
+    QTest::addRow("failed reload") << int(State::Error) << true << false;
+    QTest::addRow("data") << int(State::Data) << true << true;
+}
+
+void TstShell::shownCounts() {
+    QFETCH(int, state);
+    QFETCH(bool, heldBefore);
+    QFETCH(bool, shown);
+    using Value = AsyncValue<SectionCounts>;
+    const std::optional<SectionCounts> held = heldBefore ? std::optional(sampleCounts()) : std::nullopt;
+    Value value = Value::loading(held);
+    if (state == int(Value::State::Error)) {
+        value = Value::error(QStringLiteral("Failed to fetch counts: offline"), held);
+    } else if (state == int(Value::State::Data)) {
+        value = Value::data(sampleCounts());
+    }
+    const std::optional<SectionCounts> counts = shownSectionCounts(value);
+    QCOMPARE(counts.has_value(), shown);
+    const auto rows = sidePanelRows(SidePanelInputs{QStringLiteral("/home"), false, counts, {}, {}});
+    QCOMPARE(countOf(rows, QStringLiteral("Все карточки")), std::optional<int>(shown ? 12 : 0));
+    QCOMPARE(countOf(rows, QStringLiteral("Заметки")), shown ? std::optional<int>(2) : std::nullopt);
 }
 
 void TstShell::countsWhenKnown() {

@@ -4,12 +4,15 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_notifiers.h"
+#include "platform/material_color/color_math.h"
 #include "platform/preferences.h"
 #include "platform/wallpaper_colors.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace tavrin;
 
@@ -23,7 +26,32 @@ public:
     std::optional<color::ColorScheme> darkScheme() const override { return dark; }
 };
 
+// WCAG relative luminance of an opaque colour.
+double luminance(color::Argb argb) {
+    return 0.2126 * color::linearized(color::redOf(argb)) / 100.0 +
+           0.7152 * color::linearized(color::greenOf(argb)) / 100.0 +
+           0.0722 * color::linearized(color::blueOf(argb)) / 100.0;
+}
+
+double contrast(color::Argb a, color::Argb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `top` (with its alpha) laid over the opaque `bottom`.
+color::Argb over(color::Argb top, color::Argb bottom) {
+    const double a = color::alphaOf(top) / 255.0;
+    const auto mix = [a](int t, int b) { return static_cast<int>(std::lround(t * a + b * (1 - a))); };
+    return color::argbFromRgb(mix(color::redOf(top), color::redOf(bottom)),
+                              mix(color::greenOf(top), color::greenOf(bottom)),
+                              mix(color::blueOf(top), color::blueOf(bottom)));
+}
+
 } // namespace
+
+using Role = color::Argb (*)(const AppTheme &);
+Q_DECLARE_METATYPE(Role)
 
 class TstTheme : public QObject {
     Q_OBJECT
@@ -36,6 +64,8 @@ private slots:
     void settersChangeAtOnceAndStore();
     void buildAppThemeTakesTheRoles();
     void themesFollowAccentAndWallpaper();
+    void textOnColouredSurfacesIsReadable_data();
+    void textOnColouredSurfacesIsReadable();
     void modeChangeReThemesWithAnimation();
     void systemModeFollowsTheDesktop();
 
@@ -154,6 +184,80 @@ void TstTheme::themesFollowAccentAndWallpaper() {
     accent.setAccentIndex(2);
     QCOMPARE(theme.lightTheme().scheme, color::schemeFromSeed(0xFFEC4899, false));
     QCOMPARE(theme.darkTheme().scheme, color::schemeFromSeed(0xFFEC4899, true));
+}
+
+// Every text the screens put on a coloured surface, with the role it uses, in both themes and for
+// every accent: at least 4.5:1.
+void TstTheme::textOnColouredSurfacesIsReadable_data() {
+    QTest::addColumn<int>("accentIndex");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<Role>("background");
+    QTest::addColumn<Role>("text");
+    struct Pair {
+        const char *name;
+        Role background;
+        Role text;
+    };
+    static const Pair pairs[] = {
+        {"filled button", [](const AppTheme &t) { return t.scheme.primary; },
+         [](const AppTheme &t) { return t.scheme.onPrimary; }},
+        {"tonal button, selected row", [](const AppTheme &t) { return t.scheme.secondaryContainer; },
+         [](const AppTheme &t) { return t.scheme.onSecondaryContainer; }},
+        {"add button, avatar", [](const AppTheme &t) { return t.scheme.primaryContainer; },
+         [](const AppTheme &t) { return t.scheme.onPrimaryContainer; }},
+        {"page text", [](const AppTheme &t) { return t.background; },
+         [](const AppTheme &t) { return t.scheme.onSurface; }},
+        {"muted page text", [](const AppTheme &t) { return t.background; },
+         [](const AppTheme &t) { return t.scheme.onSurfaceVariant; }},
+        {"text button", [](const AppTheme &t) { return t.background; },
+         [](const AppTheme &t) { return t.scheme.primary; }},
+        {"error line", [](const AppTheme &t) { return t.background; },
+         [](const AppTheme &t) { return t.scheme.error; }},
+        {"text field", [](const AppTheme &t) { return over(t.inputFill, t.background); },
+         [](const AppTheme &t) { return t.scheme.onSurface; }},
+        {"text field label", [](const AppTheme &t) { return over(t.inputFill, t.background); },
+         [](const AppTheme &t) { return t.scheme.onSurfaceVariant; }},
+        {"dialog", [](const AppTheme &t) { return t.scheme.surfaceContainerHigh; },
+         [](const AppTheme &t) { return t.scheme.onSurface; }},
+        {"dialog action", [](const AppTheme &t) { return t.scheme.surfaceContainerHigh; },
+         [](const AppTheme &t) { return t.scheme.primary; }},
+        {"bottom sheet", [](const AppTheme &t) { return t.scheme.surfaceContainerLow; },
+         [](const AppTheme &t) { return t.scheme.onSurfaceVariant; }},
+        {"bottom bar", [](const AppTheme &t) { return t.navigationBarBackground; },
+         [](const AppTheme &t) { return t.scheme.onSurfaceVariant; }},
+        {"snack bar", [](const AppTheme &t) { return t.scheme.inverseSurface; },
+         [](const AppTheme &t) { return t.scheme.onInverseSurface; }},
+        {"snack bar action", [](const AppTheme &t) { return t.scheme.inverseSurface; },
+         [](const AppTheme &t) { return t.scheme.inversePrimary; }},
+        {"error button", [](const AppTheme &t) { return t.scheme.error; },
+         [](const AppTheme &t) { return t.scheme.onError; }},
+        {"error container", [](const AppTheme &t) { return t.scheme.errorContainer; },
+         [](const AppTheme &t) { return t.scheme.onErrorContainer; }},
+    };
+    for (int accentIndex = 0; accentIndex < 6; ++accentIndex) {
+        for (const bool dark : {false, true}) {
+            for (const Pair &pair : pairs) {
+                QTest::addRow("accent %d, %s, %s", accentIndex, dark ? "dark" : "light", pair.name)
+                    << accentIndex << dark << pair.background << pair.text;
+            }
+        }
+    }
+}
+
+void TstTheme::textOnColouredSurfacesIsReadable() {
+    QFETCH(int, accentIndex);
+    QFETCH(bool, dark);
+    QFETCH(Role, background);
+    QFETCH(Role, text);
+    auto prefs = freshPreferences();
+    ThemeModeNotifier mode(*prefs);
+    AccentIndexNotifier accent(*prefs);
+    accent.setAccentIndex(accentIndex);
+    FakeWallpaper wallpaper;
+    ThemeController theme(mode, accent, wallpaper, [] { return false; });
+    const AppTheme &shown = dark ? theme.darkTheme() : theme.lightTheme();
+    const double ratio = contrast(background(shown), text(shown));
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
 }
 
 void TstTheme::modeChangeReThemesWithAnimation() {

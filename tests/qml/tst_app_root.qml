@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tavrin.Theme
 import Tavrin.Common
@@ -20,6 +21,20 @@ Item {
             signal finished(var result)
             implicitHeight: 200
         }
+    }
+
+    Component {
+        id: fieldProbeComponent
+        Item {
+            signal finished(var result)
+            implicitHeight: 200
+            TextField { objectName: "probeField"; width: 100 }
+        }
+    }
+
+    Component {
+        id: opener
+        TextInput { objectName: "opener"; width: 100; height: 20 }
     }
 
     TestCase {
@@ -68,6 +83,34 @@ Item {
             tryCompare(container, "opened", true)
             container.contentView.finished("done")
             tryVerify(function () { return result === "done" })
+        }
+
+        function test_escapeClosesWithFocusInAndBack_data() {
+            return [
+                { tag: "bottom sheet", width: 500 },
+                { tag: "dialog", width: 900 },
+            ]
+        }
+
+        function test_escapeClosesWithFocusInAndBack(data) {
+            const window = createTemporaryObject(rootComponent, root, { width: data.width, minimumWidth: 300 })
+            tryCompare(window, "width", data.width)
+            window.requestActivate()
+            tryCompare(window, "active", true)
+            const before = opener.createObject(window.contentItem)
+            before.forceActiveFocus()
+            verify(before.activeFocus)
+            let closedWith = "unset"
+            const container = Dialogs.openAdaptive(fieldProbeComponent, {}, function (value) { closedWith = value })
+            tryCompare(container, "opened", true)
+            const field = findChild(container.contentView, "probeField")
+            tryCompare(field, "activeFocus", true)
+            // Keys go to the active window: the one under test.
+            verify(window.active)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return closedWith === undefined })
+            tryCompare(before, "activeFocus", true)
+            before.destroy()
         }
 
         function test_editorOpenersCompleteWhenClosed() {

@@ -47,12 +47,59 @@ Item {
             verify(errorView)
             compare(findChild(errorView, "errorDetails").text, page.listState.errorText)
             verify(page.listState.errorText !== "")
+            // The main line is the Russian sentence, not the repository's technical text.
+            const message = findChild(errorView, "errorMessage").text
+            compare(message, page.listState.errorMessage)
+            verify(/^[А-ЯЁ]/.test(message), message)
+            verify(message !== page.listState.errorText)
             mouseClick(findChild(errorView, "retryButton"))
             // The section loads again: skeleton first, then (still no backend) the error.
             compare(page.listState.status, CardListPageState.Loading)
             verify(findChild(page, "cardListSkeleton"))
             tryCompare(page.listState, "status", CardListPageState.Error, 10000)
             compare(findChild(page, "appBarTitle").text, "Избранное")
+        }
+
+        function test_failedRefreshShowsNoSpinnerOverTheSkeleton() {
+            const page = openPage("all")
+            tryCompare(page.listState, "status", CardListPageState.Error, 10000)
+            page.listState.refresh()
+            verify(page.listState.refreshing)
+            verify(findChild(page, "cardListSkeleton"))
+            verify(!findChild(page, "pullIndicator").visible)
+            tryCompare(page.listState, "refreshing", false, 10000)
+            compare(page.listState.status, CardListPageState.Error)
+            verify(findChild(page, "cardListErrorView"))
+        }
+
+        function test_narrowTitleKeepsItsPlace_data() {
+            return [
+                { tag: "360", width: 360, overflowing: true },
+                { tag: "900", width: 900, overflowing: false },
+            ]
+        }
+        function test_narrowTitleKeepsItsPlace(data) {
+            const page = openPage("unsorted")
+            page.width = data.width
+            waitForRendering(page)
+            const title = findChild(page, "appBarTitle")
+            compare(title.text, "Несортированное")
+            compare(findChild(page, "appBarOverflow").visible, data.overflowing)
+            compare(findChild(page, "refreshButton").visible, !data.overflowing)
+            compare(findChild(page, "searchButton").visible, !data.overflowing)
+            verify(findChild(page, "filterButton").visible)
+            // The whole title is shown.
+            verify(title.width >= title.implicitWidth, title.width + " < " + title.implicitWidth)
+            if (!data.overflowing)
+                return
+            mouseClick(findChild(page, "appBarOverflow"))
+            const menu = findChild(page, "appBarOverflowMenu")
+            tryCompare(menu, "opened", true)
+            const grid = menu.itemAt(4)
+            compare(grid.text, "Сетка")
+            mouseClick(grid)
+            compare(HomeViewMode.mode, CardViewMode.Grid)
+            HomeViewMode.mode = CardViewMode.List
         }
 
         function test_addButtonAndShortcuts() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tavrin.Theme
 import Tavrin.AppCore
+import Tavrin.Common
 import Tavrin.Cards
 import TavrinTest
 
@@ -268,6 +269,32 @@ Item {
                 verify(icon.failed)
                 compare(icon.fallbackIcon, data.fields.type === "note" ? "sticky_note_2" : "play_circle_outline")
             }
+        }
+
+        // Nothing listens on port 1: each look-up fails at once.
+        function test_failedPicturesAreRememberedAndFallBack() {
+            const stamp = Date.now()
+            const icon = "http://127.0.0.1:1/icon-" + stamp + ".png"
+            const first = createTemporaryObject(thumbnailComponent, root, { card: card({ faviconUrl: icon }) })
+            const firstIcon = findChild(first, "thumbnailFavicon")
+            // While it loads the globe stands in.
+            verify(findChild(firstIcon, "faviconFallback").visible)
+            tryVerify(function () { return FailedImages.hasFailed(icon) }, 10000)
+            verify(findChild(firstIcon, "faviconFallback").visible)
+            verify(!findChild(firstIcon, "faviconImage").visible)
+            // A tile made again does not ask the network again and shows the globe at once.
+            const second = createTemporaryObject(thumbnailComponent, root, { card: card({ faviconUrl: icon }) })
+            const secondIcon = findChild(second, "thumbnailFavicon")
+            compare(String(findChild(secondIcon, "faviconImage").source), "")
+            verify(findChild(secondIcon, "faviconFallback").visible)
+
+            const cover = "http://127.0.0.1:1/cover-" + stamp + ".png"
+            const tile = makeTile({ coverImageUrl: cover })
+            tryVerify(function () { return FailedImages.hasFailed(cover) }, 10000)
+            verify(findChild(tile, "cardThumbnail"), "the thumbnail stands in for the cover")
+            const again = makeTile({ coverImageUrl: cover })
+            compare(String(findChild(again, "coverImage").source), "")
+            verify(findChild(again, "cardThumbnail"))
         }
 
         function test_tagChip() {

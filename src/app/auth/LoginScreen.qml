@@ -16,13 +16,13 @@ Page {
 
     background: Rectangle { color: Theme.background }
 
-    SignInController { id: controller }
+    SignInController { id: signIn }
 
     function submit() {
         const emailOk = email.validate()
         const passwordOk = password.validate()
         if (emailOk && passwordOk)
-            controller.submitLogin(email.text, password.text, screen.next)
+            signIn.submitLogin(email.text, password.text, screen.next)
     }
 
     Flickable {
@@ -97,29 +97,21 @@ Page {
                 onAccepted: screen.submit()
             }
             Item { Layout.preferredHeight: 8 }
-            Button {
+            TextButton {
                 objectName: "forgotPassword"
                 Layout.alignment: Qt.AlignRight
                 text: "Забыли пароль?"
-                flat: true
                 onClicked: Dialogs.openDialog(resetDialog, { email: email.text }, null)
             }
             Item { Layout.preferredHeight: 16 }
-            Button {
+            FilledButton {
                 objectName: "loginButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
-                highlighted: true
-                enabled: !controller.loading
-                text: controller.loading ? "" : "Войти"
+                text: "Войти"
+                busy: signIn.loading
+                enabled: !signIn.loading
                 onClicked: screen.submit()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 20
-                    running: controller.loading
-                    visible: running
-                }
             }
             Item { Layout.preferredHeight: 24 }
             RowLayout {
@@ -131,11 +123,10 @@ Page {
                     font: Theme.bodyMedium
                     color: Theme.onSurfaceVariant
                 }
-                Button {
+                TextButton {
                     objectName: "toRegister"
                     text: "Создать аккаунт"
-                    flat: true
-                    onClicked: AppRouter.go(controller.locationWithNext("/register", screen.next))
+                    onClicked: AppRouter.go(signIn.locationWithNext("/register", screen.next))
                 }
             }
         }
@@ -143,6 +134,7 @@ Page {
 
     Component {
         id: resetDialog
-        PasswordResetDialog { controller: controller }
+        // Not `controller: controller`: inside the dialog that name is its own property.
+        PasswordResetDialog { controller: signIn }
     }
 }

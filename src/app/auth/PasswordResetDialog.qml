@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrin.Theme
+import Tavrin.Common
 
 // "Сброс пароля": one e-mail field, prefilled with what the sign-in form holds.
 Item {
@@ -34,19 +35,20 @@ Item {
             iconName: "mail_outline"
             inputHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             text: dialog.email
+            onAccepted: send.clicked()
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            TextButton {
+                objectName: "cancelReset"
                 text: "Отмена"
-                flat: true
                 onClicked: dialog.finished(false)
             }
-            Button {
+            FilledButton {
+                id: send
                 objectName: "sendResetLink"
                 text: "Отправить ссылку"
-                highlighted: true
                 onClicked: {
                     if (dialog.controller.submitPasswordReset(field.text))
                         dialog.finished(true)

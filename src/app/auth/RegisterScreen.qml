@@ -104,21 +104,14 @@ Page {
                 onAccepted: screen.submit()
             }
             Item { Layout.preferredHeight: 32 }
-            Button {
+            FilledButton {
                 objectName: "registerButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
-                highlighted: true
+                text: "Создать аккаунт"
+                busy: controller.loading
                 enabled: !controller.loading
-                text: controller.loading ? "" : "Создать аккаунт"
                 onClicked: screen.submit()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 20
-                    running: controller.loading
-                    visible: running
-                }
             }
             Item { Layout.preferredHeight: 24 }
             RowLayout {
@@ -130,10 +123,9 @@ Page {
                     font: Theme.bodyMedium
                     color: Theme.onSurfaceVariant
                 }
-                Button {
+                TextButton {
                     objectName: "toLogin"
                     text: "Войти"
-                    flat: true
                     onClicked: AppRouter.go(controller.locationWithNext("/login", screen.next))
                 }
             }

@@ -17,6 +17,7 @@ Page {
 
     header: AppBar {
         title: "Меню"
+        scrolled: !flickable.atYBeginning
         IconButton {
             objectName: "newCollectionButton"
             iconName: "add"
@@ -26,30 +27,31 @@ Page {
     }
 
     Flickable {
+        id: flickable
         anchors.fill: parent
+        contentWidth: width
         contentHeight: column.implicitHeight
         clip: true
 
         ColumnLayout {
             id: column
-            width: parent.width
+            // The view's width, not the content item's (which follows the children): the
+            // centred empty state depends on it.
+            width: flickable.width
             spacing: 0
 
             Repeater {
                 model: Shell.menuRows
                 delegate: SideMenuItem {
-                    required property string label
-                    required property string icon
-                    required property string location
-                    required property bool hasCount
-                    required property int count
+                    // The whole row of the model: "icon" is also a property of the row itself.
+                    required property var model
 
-                    objectName: "menu:" + location
+                    objectName: "menu:" + model.location
                     Layout.fillWidth: true
-                    iconName: icon
-                    text: label
-                    countValue: hasCount ? count : 0
-                    onTapped: AppRouter.go(location)
+                    iconName: model.icon
+                    text: model.label
+                    countValue: model.hasCount ? model.count : 0
+                    onTapped: AppRouter.go(model.location)
                 }
             }
 

@@ -25,8 +25,16 @@ Item {
         anchors.leftMargin: 8 + 24 * row.indent
         anchors.rightMargin: 8
         radius: 28
-        color: row.isSelected ? Theme.secondaryContainer : (mouse.containsMouse ? Theme.surfaceContainerHigh : "transparent")
+        color: row.isSelected ? Theme.secondaryContainer : "transparent"
         Behavior on color { ColorAnimation { duration: 200 } }
+
+        StateLayer {
+            objectName: "rowStateLayer"
+            radius: 28
+            tint: row.isSelected ? Theme.onSecondaryContainer : Theme.onSurface
+            hovered: mouse.containsMouse
+            pressed: mouse.pressed
+        }
 
         RowLayout {
             id: content

@@ -46,6 +46,13 @@ std::vector<NavigationRow> sidePanelRows(const SidePanelInputs &in) {
     };
 }
 
+std::optional<SectionCounts> shownSectionCounts(const AsyncValue<SectionCounts> &value) {
+    if (value.isLoading() || value.hasError()) {
+        return std::nullopt;
+    }
+    return value.optionalValue();
+}
+
 std::vector<NavigationRow> menuScreenRows(const std::optional<SectionCounts> &counts) {
     const SectionCounts c = counts.value_or(SectionCounts{});
     return {

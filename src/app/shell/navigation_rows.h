@@ -4,6 +4,7 @@
 // and their selection.
 
 #include "models/section_counts.h"
+#include "platform/state/async_value.h"
 
 #include <QString>
 #include <optional>
@@ -28,6 +29,10 @@ struct SidePanelInputs {
     std::optional<int> reminderCount;    // none until the reminders are loaded
     std::optional<int> trashCount;       // none until the trash page loaded the trash
 };
+
+// The counts the navigation shows: none while they load or after a failed read, even when an
+// older value (another user's, or from before a change) is still held.
+std::optional<SectionCounts> shownSectionCounts(const AsyncValue<SectionCounts> &value);
 
 // The twelve rows of the side panel.
 std::vector<NavigationRow> sidePanelRows(const SidePanelInputs &inputs);

@@ -2,6 +2,7 @@
 
 #include "cards/core/card_layout.h"
 #include "data/cards/card_list_notifier.h"
+#include "data/cards/card_providers.h"
 #include "data/selection/card_selection_notifier.h"
 #include "platform/microtask.h"
 #include "platform/state/provider_scope.h"
@@ -13,6 +14,7 @@ CardListPageState::CardListPageState(QObject *parent)
     if (ProviderScope *scope = ProviderScope::current()) {
         m_list = scope->get<CardListNotifier>();
         m_selection = scope->get<CardSelectionNotifier>();
+        m_counts = scope->get<SectionCountsProvider>();
     }
     if (m_list) {
         connect(m_list, &CardListNotifier::statusChanged, this, &CardListPageState::statusChanged);
@@ -67,6 +69,13 @@ CardListPageState::Status CardListPageState::status() const {
         break;
     }
     return Loading;
+}
+
+QString CardListPageState::errorMessage() const {
+    if (!m_list || m_list->status() != CardListNotifier::Error) {
+        return {};
+    }
+    return m_list->errorMessage(QStringLiteral("Не удалось загрузить закладки."));
 }
 
 QString CardListPageState::errorText() const {
@@ -137,6 +146,11 @@ void CardListPageState::applySectionFilter() {
 }
 
 void CardListPageState::retry() {
+    // The navigation counts were read at some other moment (or failed): a fresh look at a
+    // section reads them again, so they never sit at 0 beside a full list.
+    if (m_counts) {
+        m_counts->invalidate();
+    }
     if (m_list) {
         m_list->applyCardFilter(m_filter);
     }

@@ -22,6 +22,7 @@ namespace tavrin {
 
 class CardListNotifier;
 class CardSelectionNotifier;
+class SectionCountsProvider;
 
 class CardListPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -38,6 +39,8 @@ class CardListPageState : public QObject, public QQmlParserStatus {
     // until then the list may still hold another page's cards.
     Q_PROPERTY(bool started READ started NOTIFY filterChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // The failure as the user reads it (a Russian sentence) and its technical text below it.
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(QAbstractItemModel *cards READ cards CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -66,6 +69,7 @@ public:
     bool started() const noexcept { return m_started; }
     const CardFilter &filter() const noexcept { return m_filter; }
     Status status() const;
+    QString errorMessage() const;
     QString errorText() const;
     QAbstractItemModel *cards() const;
     int count() const;
@@ -83,7 +87,7 @@ public:
     // Loads the section: its filter becomes the page filter and the list loads it. Runs as a
     // microtask after the page is made.
     Q_INVOKABLE void applySectionFilter();
-    // Loads the page filter again ("Повторить").
+    // Loads the page filter again ("Повторить"), and the navigation counts with it.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void loadMore();
@@ -116,6 +120,7 @@ private:
 
     QPointer<CardListNotifier> m_list;
     QPointer<CardSelectionNotifier> m_selection;
+    QPointer<SectionCountsProvider> m_counts;
     QString m_sectionName = QStringLiteral("all");
     HomeSection m_section = HomeSection::all;
     QString m_location;

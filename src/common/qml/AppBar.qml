@@ -5,6 +5,10 @@ import QtQuick.Layouts
 import Tavrin.Theme
 
 // The top bar of a page: surface background, title on the left, actions on the right.
+//
+// When the actions and the title do not both fit, the bar is `overflowing`: the page hides the
+// actions it can spare (bound to `overflowing`) and offers them as `menuItems` in the overflow
+// menu, so that the title keeps its place.
 ToolBar {
     id: bar
 
@@ -13,6 +17,14 @@ ToolBar {
     // raised surface colour, as Material 3 shows elevation.
     property bool scrolled: false
     default property alias actions: actionRow.data
+    // Menu items (MenuItem, Action) shown behind the overflow button while overflowing.
+    property alias menuItems: overflowMenu.contentData
+    // The title keeps at least this much room (or its whole text when shorter).
+    property real minimumTitleWidth: 200
+    // The actions' width with nothing spared: measured while not overflowing.
+    property real fullActionsWidth: 0
+    readonly property bool overflowing: overflowMenu.count > 0
+        && width - 24 - 4 - fullActionsWidth < Math.min(titleText.implicitWidth, minimumTitleWidth)
 
     implicitHeight: 64
     Material.elevation: 0
@@ -21,15 +33,23 @@ ToolBar {
         Behavior on color { ColorAnimation { duration: 150 } }
     }
 
+    function measureActions() {
+        if (!overflowing)
+            fullActionsWidth = actionRow.implicitWidth
+    }
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 8
-        spacing: 8
+        // Icon buttons carry their own padding: a narrow gap leaves the title its room at 360.
+        spacing: 4
 
         Text {
+            id: titleText
             objectName: "appBarTitle"
             Layout.fillWidth: true
+            Layout.minimumWidth: Math.min(implicitWidth, bar.minimumTitleWidth)
             text: bar.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -39,6 +59,22 @@ ToolBar {
         RowLayout {
             id: actionRow
             spacing: 0
+            onImplicitWidthChanged: bar.measureActions()
+        }
+        IconButton {
+            id: overflowButton
+            objectName: "appBarOverflow"
+            visible: bar.overflowing
+            iconName: "more_vert"
+            tip: "Ещё"
+            onClicked: overflowMenu.open()
+
+            Menu {
+                id: overflowMenu
+                objectName: "appBarOverflowMenu"
+                y: overflowButton.height
+            }
         }
     }
+    Component.onCompleted: measureActions()
 }

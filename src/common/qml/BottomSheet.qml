@@ -13,6 +13,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    focus: true
     dim: true
     // Material 3's scrim: black at 32 % in both themes.
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }

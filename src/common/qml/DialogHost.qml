@@ -13,8 +13,28 @@ Item {
     Component.onCompleted: Dialogs.host = host
     Component.onDestruction: if (Dialogs.host === host) Dialogs.host = null
 
+    // The first item of the content that takes the keyboard, else the content itself: Esc only
+    // reaches the popup when the focus is inside it.
+    function focusInto(content) {
+        const first = content.nextItemInFocusChain(true)
+        if (first && first !== content && isInside(first, content))
+            first.forceActiveFocus(Qt.PopupFocusReason)
+        else
+            content.forceActiveFocus(Qt.PopupFocusReason)
+    }
+
+    function isInside(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
     // Creates the content and its container; the container is destroyed once it has closed.
+    // The keyboard focus moves into the content when it opens and back where it was after.
     function open(component, properties, onClosed, asSheet) {
+        const previousFocus = host.Window.activeFocusItem
         const container = (asSheet ? sheetComponent : dialogComponent).createObject(host)
         const content = component.createObject(host, properties)
         if (!content) {
@@ -28,14 +48,23 @@ Item {
                 container.close()
             })
         }
+        // `opened` is also a property of a popup: its change signal is the one to follow.
+        container.openedChanged.connect(function () {
+            if (container.opened)
+                host.focusInto(content)
+        })
         container.closed.connect(function () {
+            // The item may have gone meanwhile (its page was left).
+            if (previousFocus && typeof previousFocus.forceActiveFocus === "function")
+                previousFocus.forceActiveFocus(Qt.PopupFocusReason)
             if (onClosed)
                 onClosed(container.result)
-            container.destroy()
-            // The content is the host's child, not the container's: it goes with it, so that
-            // nothing of a closed dialog lives on.
-            if (content)
+            // The content belongs to the host, not to the container: it goes with it. While the
+            // window itself goes away both may be gone already.
+            if (content && typeof content.destroy === "function")
                 content.destroy()
+            if (container && typeof container.destroy === "function")
+                container.destroy()
         })
         container.open()
         return container

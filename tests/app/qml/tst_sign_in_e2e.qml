@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tavrin.AppCore
 import Tavrin.Common
@@ -65,6 +66,40 @@ Item {
             compare(findChild(window.contentItem, "emailError").text, "Введите корректный email")
             compare(findChild(window.contentItem, "passwordError").text, "Введите пароль")
             verify(!SignInBackend.hasSession())
+        }
+
+        // "Забыли пароль?" to the mail, the link to a recovery session, and the new password in.
+        function test_passwordResetRoad() {
+            const address = SignInBackend.freshAccount()
+            verify(address !== "")
+            const window = createTemporaryObject(rootComponent, root)
+            window.requestActivate()
+            tryCompare(window, "active", true)
+            AppRouter.go("/login")
+            waitForRendering(window.contentItem)
+            type(window, "email", address)
+            mouseClick(findChild(window.contentItem, "forgotPassword"))
+            // Dialogs live in the window's overlay, above the page.
+            const field = findChild(window.contentItem.Overlay.overlay, "resetEmailInput")
+            tryVerify(function () { return field && field.visible && field.activeFocus })
+            compare(field.text, address)
+            mouseClick(findChild(window.contentItem.Overlay.overlay, "sendResetLink"))
+            tryCompare(SnackBars, "text", "Письмо для сброса отправлено. Проверьте почту.", 10000)
+            tryVerify(function () { return !findChild(window.contentItem.Overlay.overlay, "sendResetLink") })
+
+            const link = SignInBackend.resetLink(address)
+            verify(link.code, "a reset mail with its link arrived")
+            compare(SignInBackend.recover(link.code, "brand-new-pass-7"), "")
+            verify(!SignInBackend.hasSession())
+
+            type(window, "email", address)
+            type(window, "password", SignInBackend.password)
+            mouseClick(findChild(window.contentItem, "loginButton"))
+            tryCompare(SnackBars, "text", "Неверная почта или пароль.", 10000)
+            type(window, "password", "brand-new-pass-7")
+            mouseClick(findChild(window.contentItem, "loginButton"))
+            tryCompare(AppRouter, "location", "/home", 10000)
+            verify(SignInBackend.hasSession())
         }
 
         function test_registerCreatesAccountAndSignsIn() {

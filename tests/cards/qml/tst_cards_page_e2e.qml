@@ -20,6 +20,12 @@ Item {
         CardListPage { width: root.width; height: 4000 }
     }
 
+    Component {
+        // Short enough for the twelve notes to scroll in every layout.
+        id: shortPageComponent
+        CardListPage { width: 700; height: 420 }
+    }
+
     TestCase {
         name: "CardListPage"
         when: windowShown
@@ -125,6 +131,44 @@ Item {
             // Another section shows the same layout.
             const other = openPage("favorites")
             compare(cardsView(other).layoutKey, "masonry")
+        }
+
+        function test_addButtonNeverCoversTheLastCard_data() {
+            return [
+                { tag: "list", mode: CardViewMode.List },
+                { tag: "grid", mode: CardViewMode.Grid },
+                { tag: "masonry", mode: CardViewMode.Masonry },
+                { tag: "headlines", mode: CardViewMode.Headlines },
+            ]
+        }
+        function test_addButtonNeverCoversTheLastCard(data) {
+            HomeViewMode.mode = data.mode
+            const page = openPage("notes", shortPageComponent)
+            const view = cardsView(page)
+            const f = view.flickable
+            f.contentY = f.originY + f.contentHeight + f.bottomMargin - f.height
+            waitForRendering(page)
+            // The lowest card now shown, in page coordinates.
+            let lowest = -1
+            const holder = f.contentItem
+            const stack = [holder]
+            while (stack.length > 0) {
+                const item = stack.pop()
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === "cardTile" || child.objectName === "compactCardTile"
+                            || child.objectName === "headlineRow") {
+                        if (child.visible)
+                            lowest = Math.max(lowest, child.mapToItem(page, 0, child.height).y)
+                    } else {
+                        stack.push(child)
+                    }
+                }
+            }
+            verify(lowest > 0, "cards are shown")
+            const button = findChild(page, "addCardButton")
+            verify(button.visible)
+            verify(lowest <= button.mapToItem(page, 0, 0).y, lowest + " > " + button.mapToItem(page, 0, 0).y)
         }
 
         function test_deleteWithUndo() {

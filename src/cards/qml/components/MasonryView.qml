@@ -17,6 +17,8 @@ Flickable {
     property real padding: 0
     readonly property alias layout: layout
     readonly property alias count: layout.count
+    // False until the items have been placed: before that the scrollable extent means nothing.
+    readonly property bool laidOut: layout.count === 0 || layout.contentHeight > 0
 
     contentWidth: width
     contentHeight: Math.max(layout.contentHeight + 2 * padding, height + 1)

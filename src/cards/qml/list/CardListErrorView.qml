@@ -4,10 +4,12 @@ import QtQuick.Controls.Material
 import Tavrin.Theme
 import Tavrin.Common
 
-// The card list could not be loaded: what went wrong, selectable, and "Повторить".
+// The card list could not be loaded: the sentence for the user, the technical text small and
+// selectable under it, and "Повторить".
 Item {
     id: view
 
+    property string errorMessage
     property string errorText
 
     signal retryClicked()
@@ -26,10 +28,11 @@ Item {
         }
         Item { width: 1; height: 16 }
         Text {
+            objectName: "errorMessage"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, parent.width - 32)
             horizontalAlignment: Text.AlignHCenter
-            text: "Не удалось загрузить закладки"
+            text: view.errorMessage !== "" ? view.errorMessage : "Не удалось загрузить закладки."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.titleMedium
@@ -64,14 +67,11 @@ Item {
             }
         }
         Item { width: 1; height: 12 }
-        Button {
+        TonalButton {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Повторить"
-            font.capitalization: Font.MixedCase
-            Material.background: Theme.secondaryContainer
-            Material.foreground: Theme.onSecondaryContainer
-            Material.elevation: 0
+            iconName: "refresh"
             onClicked: view.retryClicked()
         }
     }

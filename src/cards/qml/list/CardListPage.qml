@@ -69,16 +69,61 @@ Page {
     }
 
     header: AppBar {
+        id: appBar
         title: pageState.title
+        scrolled: content.item && content.item.flickable ? !content.item.flickable.atYBeginning : false
+
+        // On a narrow window search (also a tab of the bottom bar there), refresh and the layouts
+        // go into the overflow menu.
+        menuItems: [
+            MenuItem {
+                objectName: "menuSearch"
+                text: "Поиск"
+                onTriggered: AppRouter.go("/search")
+            },
+            MenuItem {
+                objectName: "menuRefresh"
+                text: "Обновить"
+                enabled: !pageState.refreshing
+                onTriggered: pageState.refresh()
+            },
+            MenuSeparator {},
+            MenuItem {
+                text: "Список"
+                checkable: true
+                checked: HomeViewMode.mode === CardViewMode.List
+                onTriggered: HomeViewMode.mode = CardViewMode.List
+            },
+            MenuItem {
+                text: "Сетка"
+                checkable: true
+                checked: HomeViewMode.mode === CardViewMode.Grid
+                onTriggered: HomeViewMode.mode = CardViewMode.Grid
+            },
+            MenuItem {
+                text: "Плитка"
+                checkable: true
+                checked: HomeViewMode.mode === CardViewMode.Masonry
+                onTriggered: HomeViewMode.mode = CardViewMode.Masonry
+            },
+            MenuItem {
+                text: "Заголовки"
+                checkable: true
+                checked: HomeViewMode.mode === CardViewMode.Headlines
+                onTriggered: HomeViewMode.mode = CardViewMode.Headlines
+            }
+        ]
 
         IconButton {
             objectName: "searchButton"
+            visible: !appBar.overflowing
             iconName: "search"
             tip: "Поиск (Ctrl+K)"
             onClicked: AppRouter.go("/search")
         }
         IconButton {
             objectName: "refreshButton"
+            visible: !appBar.overflowing
             iconName: "refresh"
             tip: "Обновить (F5)"
             enabled: !pageState.refreshing
@@ -102,6 +147,7 @@ Page {
             }
         }
         ViewModeSwitch {
+            visible: !appBar.overflowing
             Layout.leftMargin: 4
             mode: HomeViewMode.mode
             onChosen: (mode) => HomeViewMode.mode = mode
@@ -135,7 +181,8 @@ Page {
             PullToRefresh {
                 anchors.fill: parent
                 flickable: content.item && content.item.flickable ? content.item.flickable : null
-                refreshing: pageState.refreshing
+                // The skeleton already tells that the list reloads: no spinner over it.
+                refreshing: pageState.refreshing && root.shownView !== "skeleton"
                 onRefresh: pageState.refresh()
             }
         }
@@ -153,7 +200,13 @@ Page {
         }
     }
 
+    // How far the add button reaches into the list area, plus a gap: the views end with this
+    // much room, so the last card's star, handle and time stay reachable.
+    readonly property real addButtonRoom: addButton.visible
+                                          ? Math.max(0, listArea.y + listArea.height - addButton.y + 8) : 0
+
     FloatingAddButton {
+        id: addButton
         objectName: "addCardButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -170,6 +223,7 @@ Page {
     Component {
         id: errorView
         CardListErrorView {
+            errorMessage: pageState.errorMessage
             errorText: pageState.errorText
             onRetryClicked: pageState.retry()
         }
@@ -194,6 +248,7 @@ Page {
             longPressAction: function (id) { pageState.longPress(id) }
             reorderAction: pageState.reorderAllowed ? function (from, to) { pageState.reorder(from, to) } : null
             canEditCard: function (id) { return pageState.canEditCard(id) }
+            endMargin: root.addButtonRoom
             onScrolled: (offset, maxExtent) => pageState.loadMoreNear(offset, maxExtent)
         }
     }

@@ -135,6 +135,12 @@ Item {
         Rectangle {
             anchors.fill: parent
             color: tile.rowColor
+
+            StateLayer {
+                objectName: "rowStateLayer"
+                hovered: hover.hovered
+                pressed: gesture.phase === "press"
+            }
         }
 
         CardRowGesture {

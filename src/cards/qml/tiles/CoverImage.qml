@@ -4,7 +4,8 @@ import Tavrin.Common
 
 // A card's cover picture cropped to fill, decoded at `decodeWidth` pixels so that long lists
 // keep small pictures in memory. Without a cover, and when the cover fails, the card's
-// thumbnail; while it loads, an image icon on the highest surface (or the thumbnail).
+// thumbnail; while it loads, an image icon on the highest surface (or the thumbnail). A cover
+// that failed earlier in this run is not asked for again.
 Item {
     id: cover
 
@@ -15,7 +16,14 @@ Item {
     property bool iconWhileLoading: true
 
     readonly property string source: card.coverImageUrl || ""
-    readonly property int status: source === "" ? Image.Null : image.status
+    readonly property bool knownFailed: source !== "" && FailedImages.hasFailed(source)
+    readonly property int status: {
+        if (source === "")
+            return Image.Null
+        if (knownFailed || (image.status === Image.Ready && image.implicitWidth <= 0))
+            return Image.Error
+        return image.status
+    }
 
     clip: true
 
@@ -23,11 +31,15 @@ Item {
         id: image
         objectName: "coverImage"
         anchors.fill: parent
-        source: cover.source
+        source: cover.knownFailed ? "" : cover.source
         sourceSize.width: cover.decodeWidth
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        visible: status === Image.Ready
+        visible: cover.status === Image.Ready
+        onStatusChanged: {
+            if (status === Image.Error)
+                FailedImages.remember(source)
+        }
     }
     Rectangle {
         objectName: "coverLoading"

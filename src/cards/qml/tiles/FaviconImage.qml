@@ -2,8 +2,8 @@ import QtQuick
 import Tavrin.Theme
 import Tavrin.Common
 
-// A site icon of `size` pixels, or `fallback` (a globe unless told) when there is none or it
-// cannot be loaded.
+// A site icon of `size` pixels, or `fallback` (a globe unless told) whenever there is no icon
+// to show: none given, still loading, failed now or earlier in this run, or empty.
 Item {
     id: favicon
 
@@ -11,24 +11,33 @@ Item {
     property int size: 14
     property string fallbackIcon: "public"
     property color fallbackColor: Theme.onSurfaceVariant
-    readonly property bool failed: source === "" || image.status === Image.Error
+    // Failed earlier in this run: not asked for again.
+    readonly property bool knownFailed: source !== "" && FailedImages.hasFailed(source)
+    readonly property bool failed: source === "" || knownFailed || image.status === Image.Error
+    readonly property bool shown: !failed && image.status === Image.Ready && image.implicitWidth > 0
 
     implicitWidth: size
     implicitHeight: size
 
     Image {
         id: image
+        objectName: "faviconImage"
         anchors.fill: parent
-        visible: !favicon.failed
-        source: favicon.source
+        visible: favicon.shown
+        source: favicon.knownFailed ? "" : favicon.source
         sourceSize.width: 64
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         smooth: true
+        onStatusChanged: {
+            if (status === Image.Error)
+                FailedImages.remember(source)
+        }
     }
     Icon {
+        objectName: "faviconFallback"
         anchors.centerIn: parent
-        visible: favicon.failed
+        visible: !favicon.shown
         name: favicon.fallbackIcon
         size: favicon.size
         color: favicon.fallbackColor

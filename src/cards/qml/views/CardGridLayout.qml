@@ -18,7 +18,7 @@ GridView {
     // Each cell carries the gap on its right and bottom; the left margin carries the first one.
     leftMargin: gap
     topMargin: gap
-    bottomMargin: 0
+    bottomMargin: cardsView.endMargin
     cellWidth: tileWidth + gap
     cellHeight: tileWidth / 0.75 + gap
     boundsBehavior: Flickable.DragOverBounds

@@ -12,7 +12,7 @@ ListView {
     objectName: "cardListLayout"
     model: cardsView.model
     topMargin: 8
-    bottomMargin: 8
+    bottomMargin: 8 + cardsView.endMargin
     boundsBehavior: Flickable.DragOverBounds
     clip: true
     reuseItems: true

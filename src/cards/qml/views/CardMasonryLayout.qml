@@ -15,6 +15,7 @@ MasonryView {
     columnSpacing: 12
     rowSpacing: 12
     padding: 12
+    bottomMargin: cardsView.endMargin
 
     delegate: Item {
         id: cell

@@ -24,6 +24,8 @@ Item {
     property var reorderAction: null
     // Whether the user may change a card, by id.
     property var canEditCard: function (id) { return true }
+    // Room after the last card, so that a floating button over the view's end never covers it.
+    property real endMargin: 0
     // Grid and masonry columns follow the window, not this view.
     property real windowWidth: Window.width > 0 ? Window.width : width
 
@@ -55,7 +57,8 @@ Item {
 
     function reportScroll() {
         const f = flickable
-        if (!f)
+        // A layout that has not placed its items yet looks like a short list: no report before.
+        if (!f || f.laidOut === false)
             return
         const offset = f.contentY - f.originY + f.topMargin
         const extent = Math.max(0, f.contentHeight + f.topMargin + f.bottomMargin - f.height)
@@ -66,9 +69,12 @@ Item {
     // list, which must not happen while the views are being built or laid out.
     Connections {
         target: view.flickable
+        // Only the masonry view tells when it has laid out.
+        ignoreUnknownSignals: true
         function onContentYChanged() { Qt.callLater(view.reportScroll) }
         function onContentHeightChanged() { Qt.callLater(view.reportScroll) }
         function onHeightChanged() { Qt.callLater(view.reportScroll) }
+        function onLaidOutChanged() { Qt.callLater(view.reportScroll) }
     }
     onFlickableChanged: Qt.callLater(reportScroll)
 

@@ -40,30 +40,11 @@ Flickable {
             color: Theme.onSurfaceVariant
         }
         Item { width: 1; height: 24 }
-        Button {
+        FilledButton {
             objectName: "emptyAddButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            highlighted: true
-            Material.accent: Theme.primary
-            Material.foreground: Theme.onPrimary
-            leftPadding: 16
-            rightPadding: 24
-            contentItem: Row {
-                spacing: 8
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "add"
-                    size: 18
-                    color: Theme.onPrimary
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Добавить карточку"
-                    textFormat: Text.PlainText
-                    font: Theme.labelLarge
-                    color: Theme.onPrimary
-                }
-            }
+            text: "Добавить карточку"
+            iconName: "add"
             onClicked: view.addClicked()
         }
     }

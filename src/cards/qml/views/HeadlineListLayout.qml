@@ -12,7 +12,7 @@ ListView {
     objectName: "headlineListLayout"
     model: cardsView.model
     topMargin: 4
-    bottomMargin: 4
+    bottomMargin: 4 + cardsView.endMargin
     boundsBehavior: Flickable.DragOverBounds
     clip: true
     reuseItems: true

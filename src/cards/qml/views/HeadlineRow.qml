@@ -24,8 +24,16 @@ Item {
         color: Qt.rgba(Theme.primaryContainer.r, Theme.primaryContainer.g, Theme.primaryContainer.b, 0.3)
     }
 
+    StateLayer {
+        objectName: "rowStateLayer"
+        hovered: tapArea.containsMouse
+        pressed: tapArea.pressed
+    }
+
     MouseArea {
+        id: tapArea
         anchors.fill: parent
+        hoverEnabled: true
         onClicked: {
             if (row.selectionMode) {
                 if (typeof row.tapSelectAction === "function")

@@ -28,7 +28,7 @@ ListView {
     objectName: "reorderableCardList"
     model: cardsView.model
     topMargin: 8
-    bottomMargin: 8
+    bottomMargin: 8 + cardsView.endMargin
     boundsBehavior: Flickable.DragOverBounds
     clip: true
     interactive: dragFrom < 0

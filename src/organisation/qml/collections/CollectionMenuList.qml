@@ -41,12 +41,11 @@ ColumnLayout {
             font: Theme.bodyMedium
             color: Theme.onSurfaceVariant
         }
-        Button {
+        TonalButton {
             objectName: "retryCollections"
             Layout.alignment: Qt.AlignHCenter
-            flat: true
             text: "Повторить"
-            font.capitalization: Font.MixedCase
+            iconName: "refresh"
             onClicked: CollectionPanel.retry()
         }
     }
@@ -65,13 +64,11 @@ ColumnLayout {
             font: Theme.bodyMedium
             color: Theme.onSurfaceVariant
         }
-        Button {
+        FilledButton {
             objectName: "createCollection"
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
             text: "Создать коллекцию"
-            font.capitalization: Font.MixedCase
-            icon.source: ""
+            iconName: "add"
             onClicked: menuList.createRequested()
         }
     }

@@ -36,12 +36,10 @@ Item {
             font: Theme.bodyMedium
             color: Theme.onSurfaceVariant
         }
-        Button {
+        TextButton {
             objectName: "retryCollections"
             Layout.alignment: Qt.AlignHCenter
-            flat: true
             text: "Повторить"
-            font.capitalization: Font.MixedCase
             onClicked: CollectionPanel.retry()
         }
     }

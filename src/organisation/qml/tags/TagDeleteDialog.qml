@@ -41,17 +41,14 @@ Item {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            TextButton {
                 objectName: "cancelDelete"
-                flat: true
                 text: "Отмена"
-                font.capitalization: Font.MixedCase
                 onClicked: dialog.finished(false)
             }
-            Button {
+            TonalButton {
                 objectName: "confirmDelete"
                 text: "Удалить"
-                font.capitalization: Font.MixedCase
                 palette.buttonText: Theme.onError
                 background: Rectangle { radius: 20; color: Theme.error; implicitHeight: 40; implicitWidth: 96 }
                 onClicked: dialog.finished(true)

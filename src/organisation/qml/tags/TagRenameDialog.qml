@@ -52,18 +52,14 @@ Item {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            TextButton {
                 objectName: "cancelRename"
-                flat: true
                 text: "Отмена"
-                font.capitalization: Font.MixedCase
                 onClicked: dialog.finished(undefined)
             }
-            Button {
+            FilledButton {
                 objectName: "confirmRename"
-                highlighted: true
                 text: "Переименовать"
-                font.capitalization: Font.MixedCase
                 onClicked: dialog.submit()
             }
         }

@@ -65,11 +65,10 @@ Page {
             font: Theme.bodyLarge
             color: Theme.onSurface
         }
-        Button {
+        TonalButton {
             objectName: "retryTags"
             Layout.alignment: Qt.AlignHCenter
             text: "Повторить"
-            font.capitalization: Font.MixedCase
             onClicked: tagsState.reload()
         }
     }

@@ -91,13 +91,11 @@ Item {
                 spacing: 8
                 Repeater {
                     model: reminder.quickChoices
-                    delegate: Button {
+                    delegate: AppChip {
                         required property int index
                         required property var modelData
                         objectName: "quickChoice" + index
                         text: modelData.label
-                        flat: true
-                        font.capitalization: Font.MixedCase
                         enabled: !reminder.busy
                         ToolTip.visible: hovered
                         ToolTip.text: modelData.dateText
@@ -132,28 +130,22 @@ Item {
         anchors.rightMargin: 24
         spacing: 8
 
-        Button {
+        TextButton {
             objectName: "clearReminderButton"
             visible: reminder.hasReminder
-            flat: true
             text: "Убрать"
-            font.capitalization: Font.MixedCase
             enabled: !reminder.busy
             onClicked: reminder.clear()
         }
         Item { Layout.fillWidth: true }
-        Button {
+        TextButton {
             objectName: "cancelReminderButton"
-            flat: true
             text: "Отмена"
-            font.capitalization: Font.MixedCase
             onClicked: sheet.finished(undefined)
         }
-        Button {
+        FilledButton {
             objectName: "applyReminderButton"
-            highlighted: true
             text: reminder.applyText
-            font.capitalization: Font.MixedCase
             enabled: !reminder.busy && reminder.canApplyDay(datePicker.selectedDate.getFullYear(),
                                                       datePicker.selectedDate.getMonth() + 1,
                                                       datePicker.selectedDate.getDate(),
