@@ -46,11 +46,11 @@ Item {
                 text: "Отмена"
                 onClicked: dialog.finished(false)
             }
-            TonalButton {
+            FilledButton {
                 objectName: "confirmDelete"
                 text: "Удалить"
-                palette.buttonText: Theme.onError
-                background: Rectangle { radius: 20; color: Theme.error; implicitHeight: 40; implicitWidth: 96 }
+                containerColor: Theme.error
+                contentColor: Theme.onError
                 onClicked: dialog.finished(true)
             }
         }
