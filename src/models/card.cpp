@@ -140,4 +140,8 @@ bool hasPlaceholderTitle(const Card &card) {
     return !domain.empty() && title == domain;
 }
 
+bool hasActiveReminder(const Card &card, const DateTime &now) {
+    return card.remindAt && card.remindAt->isAfter(now);
+}
+
 } // namespace tavrin

@@ -90,4 +90,7 @@ Card copyCardWithoutReminder(const Card &card, const DateTime &now);
 // domain without a leading "www.".
 bool hasPlaceholderTitle(const Card &card);
 
+// A reminder that is set and still ahead of `now`.
+bool hasActiveReminder(const Card &card, const DateTime &now);
+
 } // namespace tavrin

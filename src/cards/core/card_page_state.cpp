@@ -22,10 +22,6 @@ bool cardSidePanelUsesDialog(qreal windowWidth) {
     return windowWidth >= 600;
 }
 
-bool hasActiveReminder(const Card &card, const DateTime &now) {
-    return card.remindAt && card.remindAt->toQDateTime() > now.toQDateTime();
-}
-
 QString cardTypeLabel(BookmarkType type) {
     switch (type) {
     case BookmarkType::article:

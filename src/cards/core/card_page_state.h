@@ -30,8 +30,6 @@ class SnackBarController;
 bool cardPageUsesTwoColumns(qreal contentWidth);
 // A side panel of the page is a dialog from 600 logical pixels of window width (600 included).
 bool cardSidePanelUsesDialog(qreal windowWidth);
-// A reminder is active while it lies after `now`.
-bool hasActiveReminder(const Card &card, const DateTime &now);
 // "Ссылка", "Статья", "Картинка", "Видео", "Документ", "Заметка".
 QString cardTypeLabel(BookmarkType type);
 

@@ -30,8 +30,4 @@ QString formatTimeUntil(std::chrono::microseconds left) {
     return QStringLiteral("через %1 дн").arg(days);
 }
 
-bool hasActiveReminder(const Card &card, const DateTime &now) {
-    return card.remindAt && card.remindAt->isAfter(now);
-}
-
 } // namespace tavrin

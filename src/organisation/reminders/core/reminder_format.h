@@ -17,7 +17,4 @@ QString formatReminderDateTime(const DateTime &time);
 // "через N ч" below a day, "через N дн" below 30 days and "через N мес" (30-day months) beyond.
 QString formatTimeUntil(std::chrono::microseconds left);
 
-// A reminder that is set and still ahead of `now`.
-bool hasActiveReminder(const Card &card, const DateTime &now);
-
 } // namespace tavrin
