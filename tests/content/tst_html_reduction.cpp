@@ -39,6 +39,9 @@ void TstHtmlReduction::reduces_data() {
         << u"<p>k</p>"_s;
     QTest::addRow("noscript and template")
         << u"<noscript><img src=https://t.test/p.gif></noscript><template><p>t</p></template>"_s << QString();
+    QTest::addRow("whole page: head dropped, body kept")
+        << u"<!DOCTYPE html><html><head><title>T</title><style>p{}</style></head><body><p>a</p></body></html>"_s
+        << u"<p>a</p>"_s;
     QTest::addRow("comments") << u"<p>a<!-- secret -->b</p>"_s << u"<p>ab</p>"_s;
     // Attributes: only what the drawing needs.
     QTest::addRow("style, class, id, handlers dropped")
@@ -46,7 +49,7 @@ void TstHtmlReduction::reduces_data() {
         << u"<p>t</p>"_s;
     QTest::addRow("table background dropped, table framed")
         << u"<table background=https://x.test/b.png bgcolor=red><tr><td colspan=2 width=9>a</td></tr></table>"_s
-        << u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr><td colspan=\"2\">a</td></tr></table>"_s;
+        << u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tbody><tr><td colspan=\"2\">a</td></tr></tbody></table>"_s;
     // Kept.
     QTest::addRow("blocks and inline emphasis")
         << u"<h2>H</h2><p>a <b>b</b> <em>c</em> <code>d</code></p><ul><li>1</li></ul><blockquote>q</blockquote><pre> x\n y</pre>"_s

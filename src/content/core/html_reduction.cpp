@@ -187,7 +187,15 @@ bool keepsElement(const Node &element, const QString &tag, const HtmlReductionOp
 } // namespace
 
 QString reduceArticleHtml(QStringView input, const HtmlReductionOptions &options) {
-    html::Document document = html::Document::parse(input);
+    // An archived article is a fragment of a body. Parsed as a whole document, what it starts with
+    // would land in the head (a leading <noscript> there lets its tracking images out into the
+    // body), so a fragment is parsed as body content; a whole page is parsed as it stands.
+    const QStringView start = input.trimmed().left(9);
+    const bool wholePage = start.startsWith(u"<!doctype", Qt::CaseInsensitive) ||
+                           start.startsWith(u"<html", Qt::CaseInsensitive) ||
+                           start.startsWith(u"<head", Qt::CaseInsensitive);
+    html::Document document =
+        html::Document::parse(wholePage ? input.toString() : QStringLiteral("<body>") + input.toString());
     const Node *scope = document.body() ? document.body() : document.htmlElement();
     if (!scope) {
         return {};
