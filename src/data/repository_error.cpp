@@ -14,6 +14,14 @@ std::string currentErrorText() {
     }
 }
 
+std::string errorText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        return currentErrorText();
+    }
+}
+
 void rethrowWithPrefix(std::string_view prefix) {
     throw RepositoryError(std::string(prefix) + currentErrorText());
 }

@@ -4,6 +4,7 @@
 // followed by the cause's own text ("Failed to fetch bookmarks: " + cause). The cause's words
 // stay in the text, so a network failure wrapped here still reads as one (describeError).
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ public:
 
 // The text of the exception in flight; call only inside a handler.
 std::string currentErrorText();
+
+// The text of a stored failure, as the list states show it.
+std::string errorText(const std::exception_ptr &failure);
 
 // Throws a RepositoryError with `prefix` and the text of the exception in flight; call only
 // inside a handler.

@@ -1,5 +1,6 @@
 #include "data/auto_tags/auto_tag_rule_list_notifier.h"
 
+#include "data/repository_error.h"
 #include "platform/microtask.h"
 
 #include <QCoro/QCoroSignal>
@@ -12,13 +13,7 @@ namespace tavrin {
 namespace {
 
 QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return QString::fromStdString(errorText(failure));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/describe_error.h"
 #include "data/cards/card_repository.h"
+#include "data/repository_error.h"
 #include "platform/state/provider_scope.h"
 
 #include <QJSEngine>
@@ -38,13 +39,7 @@ void CardListNotifier::setStatus(Status status) {
 
 void CardListNotifier::setFailed(std::exception_ptr error) {
     m_error = error;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        m_errorText = QString::fromUtf8(e.what());
-    } catch (...) {
-        m_errorText = QStringLiteral("Unknown error");
-    }
+    m_errorText = QString::fromStdString(tavrin::errorText(error));
     m_status = Error;
     emit statusChanged();
     announce();

@@ -1,6 +1,7 @@
 #include "data/collections/collection_list_notifier.h"
 
 #include "common/describe_error.h"
+#include "data/repository_error.h"
 #include "platform/microtask.h"
 #include "platform/preferences.h"
 
@@ -12,13 +13,7 @@ namespace tavrin {
 namespace {
 
 QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return QString::fromStdString(errorText(failure));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "data/tags/tag_usage_notifier.h"
 
+#include "data/repository_error.h"
+
 #include <QPointer>
 
 namespace tavrin {
@@ -7,13 +9,7 @@ namespace tavrin {
 namespace {
 
 QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return QString::fromStdString(errorText(failure));
 }
 
 } // namespace
