@@ -72,6 +72,7 @@ private slots:
     void linkToAnotherSiteDropsThePictures();
     void editsAndMovesOutOfCollection();
     void editedNoteGainingALinkIsStoredAsLink();
+    void tagSuggestionsComeFromTheUsersTags();
 
     void pageReadsCardNotInTheList();
     void pageShowsNotFoundForTrashedAndUnknown();
@@ -365,6 +366,24 @@ void TstCardSavingE2e::editsAndMovesOutOfCollection() {
     QVERIFY(!after->collectionId);
     QCOMPARE(after->tags, (std::vector<std::string>{"b", "rule-tag"})); // the rule tag came with the add
     QCOMPARE(list().items()->find(created.id)->title, std::string("After"));
+}
+
+void TstCardSavingE2e::tagSuggestionsComeFromTheUsersTags() {
+    Card card;
+    card.url = "https://example.com/tags";
+    card.tags = {"рецепты", "работа"};
+    added(card);
+    m_scope->data().tagUsage().invalidate();
+
+    // The editor reads the user's tags itself when nothing holds them yet.
+    const auto form = editor();
+    QVERIFY(waitFor([&] { return form->knownTags().contains(QStringLiteral("рецепты")); }));
+    form->setTagInput(QStringLiteral("РЕЦ"));
+    QCOMPARE(form->tagSuggestions(), QStringList{QStringLiteral("рецепты")});
+    form->addSuggestedTag(QStringLiteral("рецепты"));
+    form->setTagInput(QStringLiteral("р"));
+    // A tag already on the card is not offered again.
+    QCOMPARE(form->tagSuggestions(), QStringList{QStringLiteral("работа")});
 }
 
 void TstCardSavingE2e::editedNoteGainingALinkIsStoredAsLink() {

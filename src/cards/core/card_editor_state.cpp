@@ -5,6 +5,7 @@
 #include "data/cards/card_list_notifier.h"
 #include "data/collections/collection_repository.h"
 #include "data/data_providers.h"
+#include "data/tags/tag_usage_notifier.h"
 #include "platform/state/provider_scope.h"
 
 #include <QCoro/QCoroSignal>
@@ -24,7 +25,29 @@ CardEditorState::CardEditorState(QObject *parent)
         m_snackBars = scope->get<SnackBarController>();
         if (const DataProviders *data = scope->get<DataProviders>()) {
             m_collections = &data->collectionRepository();
+            followTagUsage(data->tagUsage());
         }
+    }
+}
+
+void CardEditorState::followTagUsage(TagUsageNotifier &usage) {
+    const auto read = [this, &usage] {
+        const auto *tags = usage.value().valueOrNull();
+        if (!tags) {
+            return;
+        }
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(tags->size()));
+        for (const TagUsage &tag : *tags) {
+            names.append(QString::fromStdString(tag.tag));
+        }
+        setKnownTags(names);
+    };
+    connect(&usage, &ProviderBase::changed, this, read);
+    read();
+    if (!usage.value().hasValue()) {
+        // Detached: the load catches its own failures, and the editor simply offers nothing then.
+        usage.loadTagsAsync();
     }
 }
 

@@ -24,6 +24,7 @@
 
 namespace tavrin {
 
+class TagUsageNotifier;
 class CardListNotifier;
 class CollectionRepository;
 class SnackBarController;
@@ -148,6 +149,8 @@ private:
     void setSaving(bool value);
     void showMessage(const QString &text) const;
     void loadCard();
+    // The suggestions come from the user's tags, most used first, as the tag usage holds them.
+    void followTagUsage(TagUsageNotifier &usage);
     QCoro::Task<> loadCollections();
     QCoro::Task<> waitForFetch();
 
