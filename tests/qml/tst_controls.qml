@@ -14,6 +14,7 @@ Item {
     Component { id: switchComponent; AppSwitch { text: "Архивировать" } }
     Component { id: chipComponent; AppChip { text: "Ссылки"; checkable: true } }
     Component { id: rowComponent; ListRow { width: 300; headline: "Избранное"; leadingIconName: "star" } }
+    Component { id: iconButtonComponent; IconButton { iconName: "edit"; iconSize: 18; width: 34; height: 34 } }
     Component { id: layerComponent; Rectangle { width: 40; height: 40; StateLayer { objectName: "layer" } } }
 
     SignalSpy { id: clickSpy; signalName: "clicked" }
@@ -138,6 +139,20 @@ Item {
             tryCompare(layer, "opacity", 0.08)
             layer.pressed = true
             tryCompare(layer, "opacity", 0.12)
+        }
+
+        // The toolkit's highlight ignores our theme (a light square on a dark tile); ours is a
+        // round layer in the icon's colour, clear until touched.
+        function test_iconButtonHighlightIsOurs() {
+            const button = createTemporaryObject(iconButtonComponent, root)
+            const layer = button.background
+            verify(layer.tint !== undefined)
+            compare(layer.radius, 17)
+            compare(layer.color, button.iconColor)
+            compare(layer.opacity, 0)
+            mousePress(button, 17, 17)
+            tryCompare(layer, "opacity", 0.12)
+            mouseRelease(button, 17, 17)
         }
     }
 }

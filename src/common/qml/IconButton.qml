@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tavrin.Theme
 
-// A round button showing one icon, with an optional tooltip.
+// A round button showing one icon, with an optional tooltip. Its own round state layer replaces
+// the toolkit's Material 2 highlight, which ignores our theme and drew a light square in the dark.
 ToolButton {
     id: button
 
@@ -19,6 +20,17 @@ ToolButton {
         name: button.iconName
         size: button.iconSize
         color: button.enabled ? button.iconColor : Theme.outline
+    }
+
+    background: StateLayer {
+        implicitWidth: button.implicitWidth
+        implicitHeight: button.implicitHeight
+        radius: Math.min(width, height) / 2
+        tint: button.iconColor
+        hovered: button.hovered
+        pressed: button.down
+        focused: button.visualFocus
+        enabled: button.enabled
     }
 
     ToolTip.visible: tip !== "" && hovered
