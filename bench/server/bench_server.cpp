@@ -210,7 +210,7 @@ public:
                 qFatal("the bench's procedure is unknown");
             planned = planRpc(restCall, *std::get<const FunctionInfo *>(function), args);
         } else {
-            planned = planRestCall(restCall, *m_catalog, Json(), {});
+            planned = planRestCall(restCall, *m_catalog, Json(), {}, "authenticated");
         }
         if (!std::holds_alternative<RestPlan>(planned))
             qFatal("the bench's request cannot be planned");
@@ -371,7 +371,9 @@ int main(int argc, char *argv[]) {
     for (int i = 0; i < 20; ++i)
         bench.seed(users[size_t(i)], 10000, 0.01 * (i + 1), 0.0);
     bench.seed(searcher, 100000, 0.5, 0.1);
-    bench.admin().exec("analyze");
+    // Statistics and the visibility map as autovacuum leaves them on a settled database (a
+    // fresh bulk load has neither, and index-only reads then still visit every row).
+    bench.admin().exec("vacuum analyze");
     bench.loadCatalog();
 
     std::printf("\ncard list page: 50 cards, order=created_at.desc.nullslast,id.asc, 20 users x 10,000 "
