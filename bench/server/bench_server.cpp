@@ -32,6 +32,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
@@ -104,6 +105,64 @@ struct Call {
     QByteArray body;
 };
 
+// A minimal HTTP/1.1 client on one kept-alive connection, blocking, used by one thread, so
+// that a call through the server costs the client no more than the raw SQL path's libpq
+// call does (QNetworkAccessManager hands every reply across threads, which on a busy machine
+// adds milliseconds that are not the server's).
+class HttpClient {
+public:
+    HttpClient(const QByteArray &url, QByteArray anonKey)
+        : m_anonKey(std::move(anonKey)) {
+        const QUrl parsed = QUrl::fromEncoded(url);
+        m_host = parsed.host();
+        m_port = quint16(parsed.port(80));
+    }
+
+    // Answers the status and the body; status 0 when the exchange failed.
+    std::pair<int, QByteArray> send(const Call &call, const QByteArray &token) {
+        if (m_socket.state() != QAbstractSocket::ConnectedState) {
+            m_socket.abort();
+            m_socket.connectToHost(m_host, m_port);
+            if (!m_socket.waitForConnected(10000))
+                return {0, {}};
+        }
+        QByteArray request = call.method + " /rest/v1/" + call.path.toUtf8() +
+                             (call.query.isEmpty() ? QByteArray() : "?" + call.query) + " HTTP/1.1\r\n";
+        request +=
+            "Host: " + m_host.toUtf8() + "\r\napikey: " + m_anonKey + "\r\nAuthorization: Bearer " + token +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(call.body.size()) +
+            "\r\n\r\n" + call.body;
+        m_socket.write(request);
+        QByteArray data;
+        qsizetype headerEnd = -1;
+        qsizetype length = -1;
+        while (headerEnd < 0 || data.size() < headerEnd + 4 + length) {
+            if (!m_socket.waitForReadyRead(60000)) {
+                m_socket.abort();
+                return {0, {}};
+            }
+            data += m_socket.readAll();
+            if (headerEnd < 0 && (headerEnd = data.indexOf("\r\n\r\n")) >= 0) {
+                for (const QByteArray &line : data.left(headerEnd).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (length < 0) {
+                    m_socket.abort();
+                    return {0, {}};
+                }
+            }
+        }
+        const int status = data.mid(9, 3).toInt();
+        return {status, data.mid(headerEnd + 4, length)};
+    }
+
+private:
+    QByteArray m_anonKey;
+    QString m_host;
+    quint16 m_port = 80;
+    QTcpSocket m_socket;
+};
+
 class Bench {
 public:
     explicit Bench(Env env)
@@ -172,15 +231,6 @@ public:
 
     void loadCatalog() { m_catalog = Catalog::load(m_admin); }
 
-    QNetworkRequest httpRequest(const Call &call, const QByteArray &token) const {
-        QNetworkRequest r(QUrl::fromEncoded(m_env.url + "/rest/v1/" + call.path.toUtf8() +
-                                            (call.query.isEmpty() ? QByteArray() : "?" + call.query)));
-        r.setRawHeader("apikey", m_env.anonKey);
-        r.setRawHeader("Authorization", "Bearer " + token);
-        r.setRawHeader("Content-Type", "application/json");
-        return r;
-    }
-
     // The plan the server makes of `call` for `account`.
     RestPlan plan(const Call &call, const Account &account) const {
         HttpRequest request;
@@ -210,7 +260,7 @@ public:
                 qFatal("the bench's procedure is unknown");
             planned = planRpc(restCall, *std::get<const FunctionInfo *>(function), args);
         } else {
-            planned = planRestCall(restCall, *m_catalog, Json(), {});
+            planned = planRestCall(restCall, *m_catalog, Json(), {}, "authenticated");
         }
         if (!std::holds_alternative<RestPlan>(planned))
             qFatal("the bench's request cannot be planned");
@@ -223,38 +273,39 @@ public:
         return out;
     }
 
-    // `total` calls with `parallel` in flight through the server; latencies in ms.
+    // `total` calls with `parallel` in flight through the server, from `parallel` threads with
+    // a connection each (as the raw SQL path below); latencies in ms.
     std::vector<double> viaServer(int total, int parallel,
                                   const std::function<std::pair<Call, Account>(int)> &make) {
+        std::vector<std::pair<Call, Account>> calls;
+        calls.reserve(size_t(total));
+        for (int i = 0; i < total; ++i)
+            calls.push_back(make(i));
         std::vector<double> latencies;
-        int started = 0;
-        int failures = 0;
-        QEventLoop loop;
-        std::function<void()> launch = [&] {
-            if (started >= total)
-                return;
-            const auto [call, account] = make(started++);
-            auto timer = std::make_shared<QElapsedTimer>();
-            timer->start();
-            QNetworkReply *reply =
-                m_nam.sendCustomRequest(httpRequest(call, account.token), call.method, call.body);
-            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, timer] {
-                reply->readAll();
-                latencies.push_back(elapsedMs(*timer));
-                if (reply->error() != QNetworkReply::NoError)
-                    ++failures;
-                reply->deleteLater();
-                if (int(latencies.size()) == total)
-                    loop.quit();
-                else
-                    launch();
+        std::mutex mutex;
+        std::atomic<int> next{0};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < parallel; ++t) {
+            threads.emplace_back([&] {
+                HttpClient client(m_env.url, m_env.anonKey);
+                for (int i = next++; i < total; i = next++) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const auto [status, body] =
+                        client.send(calls[size_t(i)].first, calls[size_t(i)].second.token);
+                    const double ms = elapsedMs(timer);
+                    if (status < 200 || status >= 300)
+                        ++failures;
+                    const std::lock_guard lock(mutex);
+                    latencies.push_back(ms);
+                }
             });
-        };
-        for (int i = 0; i < parallel; ++i)
-            launch();
-        loop.exec();
+        }
+        for (std::thread &thread : threads)
+            thread.join();
         if (failures)
-            std::printf("  (%d failed requests)\n", failures);
+            std::printf("  (%d failed requests)\n", failures.load());
         return latencies;
     }
 
@@ -313,14 +364,9 @@ public:
         }
     }
 
-    int unpagedViaServer(const Call &first, const Account &account) {
+    int unpagedViaServer(HttpClient &client, const Call &first, const Account &account) {
         return unpaged(first, [&](const Call &call) {
-            QNetworkReply *reply = m_nam.sendCustomRequest(httpRequest(call, account.token), "GET");
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec();
-            const QByteArray data = reply->readAll();
-            reply->deleteLater();
+            const QByteArray data = client.send(call, account.token).second;
             return Json::parse(data.constBegin(), data.constEnd(), nullptr, false);
         });
     }
@@ -333,6 +379,8 @@ public:
     }
 
     QByteArray conninfo() const { return m_conninfo; }
+    QByteArray url() const { return m_env.url; }
+    QByteArray anonKey() const { return m_env.anonKey; }
 
 private:
     Env m_env;
@@ -371,7 +419,9 @@ int main(int argc, char *argv[]) {
     for (int i = 0; i < 20; ++i)
         bench.seed(users[size_t(i)], 10000, 0.01 * (i + 1), 0.0);
     bench.seed(searcher, 100000, 0.5, 0.1);
-    bench.admin().exec("analyze");
+    // Statistics and the visibility map as autovacuum leaves them on a settled database (a
+    // fresh bulk load has neither, and index-only reads then still visit every row).
+    bench.admin().exec("vacuum analyze");
     bench.loadCatalog();
 
     std::printf("\ncard list page: 50 cards, order=created_at.desc.nullslast,id.asc, 20 users x 10,000 "
@@ -436,6 +486,7 @@ int main(int argc, char *argv[]) {
                           {}};
     PgConnection raw(bench.conninfo());
     raw.ensureConnected();
+    HttpClient http(bench.url(), bench.anonKey());
     for (const auto &[label, call] :
          {std::pair{"section counts", counts}, std::pair{"all cards", everything}}) {
         std::vector<double> server;
@@ -445,7 +496,7 @@ int main(int argc, char *argv[]) {
             const Account &user = users[size_t(i % 20)];
             QElapsedTimer timer;
             timer.start();
-            rows = bench.unpagedViaServer(call, user);
+            rows = bench.unpagedViaServer(http, call, user);
             server.push_back(elapsedMs(timer));
             timer.restart();
             bench.unpagedViaSql(raw, call, user);

@@ -65,6 +65,8 @@ private slots:
     void gateway_data();
     void gateway();
     void pipelinedAnswersKeepTheirOrder();
+    void sharedCardsPaged_data();
+    void sharedCardsPaged();
 
 private:
     QByteArray rows(const QByteArray &query) const { return "/rest/v1/bookmarks?select=title&" + query; }
@@ -496,6 +498,93 @@ void TstServerRest::pipelinedAnswersKeepTheirOrder() {
         response += socket.readAll();
     QVERIFY(response.startsWith("HTTP/1.1 200"));
     QVERIFY(response.indexOf("HTTP/1.1 404") > response.indexOf(kTitles[0].toUtf8().left(5)));
+}
+
+void TstServerRest::sharedCardsPaged_data() {
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<int>("cards");
+
+    QTest::addRow("own and shared, by sort order") << QByteArray("order=sort_order.desc,id.asc") << 2 << 9;
+    QTest::addRow("own and shared, by title") << QByteArray("order=title.asc.nullslast,id.asc") << 4 << 9;
+    QTest::addRow("one page holds all") << QByteArray("order=sort_order.asc,id.asc") << 50 << 9;
+    QTest::addRow("the shared collection")
+        << QByteArray("collection_id=eq.{shared}&order=sort_order.desc,id.asc") << 2 << 5;
+    QTest::addRow("by id, after an id")
+        << QByteArray("id=gt.00000000-0000-0000-0000-000000000000&order=id.asc") << 3 << 9;
+}
+
+// A member's cards and the cards of a collection shared with them come through paged reads
+// exactly as through one unpaged read: each visible card once, in order, nothing else. The
+// member's own card inside the shared collection is visible both as theirs and as shared.
+void TstServerRest::sharedCardsPaged() {
+    QFETCH(QByteArray, query);
+    QFETCH(int, pageSize);
+    QFETCH(int, cards);
+
+    const TestUser owner = signUp(*m_client, QStringLiteral("rest-sharer"));
+    const TestUser member = signUp(*m_client, QStringLiteral("rest-member"));
+    Headers ownerHeaders = m_client->auth(owner.accessToken);
+    ownerHeaders.emplace_back("Prefer", "return=representation");
+    const Reply collection = m_client->send(
+        "POST", "/rest/v1/collections?select=id", ownerHeaders,
+        QByteArray::fromStdString(Json{{"user_id", owner.id.toStdString()}, {"name", "Общая"}}.dump()));
+    QCOMPARE(collection.status, 201);
+    const std::string shared = collection.json()[0]["id"].get<std::string>();
+    const Reply invited =
+        m_client->send("POST", "/rest/v1/rpc/invite_collaborator", m_client->auth(owner.accessToken),
+                       QByteArray::fromStdString(Json{
+                           {"p_collection_id", shared},
+                           {"p_email", member.email.toLower().toStdString()},
+                           {"p_role", "editor"}}.dump()));
+    QVERIFY2(invited.status < 300, invited.body.constData());
+
+    const auto card = [](const TestUser &who, const std::string &title, int order, bool inShared,
+                         const std::string &collectionId) {
+        Json row{{"user_id", who.id.toStdString()},
+                 {"url", "https://example.com/" + title},
+                 {"title", title},
+                 {"sort_order", order}};
+        row["collection_id"] = inShared ? Json(collectionId) : Json();
+        return row;
+    };
+    // Sort orders interleave the member's and the owner's cards.
+    Json mine = Json::array();
+    for (int i = 0; i < 4; ++i)
+        mine.push_back(card(member, "m" + std::to_string(i), i * 2, false, shared));
+    mine.push_back(card(member, "m-shared", 3, true, shared));
+    Json theirs = Json::array();
+    for (int i = 0; i < 4; ++i)
+        theirs.push_back(card(owner, "o" + std::to_string(i), i * 2 + 1, true, shared));
+    theirs.push_back(card(owner, "o-private", 5, false, shared));
+    QCOMPARE(m_client
+                 ->send("POST", "/rest/v1/bookmarks", m_client->auth(member.accessToken),
+                        QByteArray::fromStdString(mine.dump()))
+                 .status,
+             201);
+    QCOMPARE(m_client
+                 ->send("POST", "/rest/v1/bookmarks", m_client->auth(owner.accessToken),
+                        QByteArray::fromStdString(theirs.dump()))
+                 .status,
+             201);
+
+    query.replace("{shared}", QByteArray::fromStdString(shared));
+    const QByteArray path = "/rest/v1/bookmarks?select=id,title&deleted_at=is.null&" + query;
+    const Reply whole = m_client->send("GET", path, m_client->auth(member.accessToken));
+    QCOMPARE(whole.status, 200);
+    QCOMPARE(int(whole.json().size()), cards);
+    Json paged = Json::array();
+    for (int offset = 0; offset < cards + pageSize; offset += pageSize) {
+        const Reply page = m_client->send(
+            "GET", path + "&limit=" + QByteArray::number(pageSize) + "&offset=" + QByteArray::number(offset),
+            m_client->auth(member.accessToken));
+        QCOMPARE(page.status, 200);
+        for (const Json &row : page.json())
+            paged.push_back(row);
+    }
+    QCOMPARE(QByteArray::fromStdString(paged.dump()), QByteArray::fromStdString(whole.json().dump()));
+    for (const Json &row : whole.json())
+        QVERIFY(row["title"].get<std::string>() != "o-private");
 }
 
 QTEST_GUILESS_MAIN(TstServerRest)

@@ -38,31 +38,38 @@ void PgConnection::ensureConnected() {
     }
 }
 
-PgRows PgConnection::exec(const QByteArray &sql, const PgParams &params) {
-    // Text parameters end at the first NUL on the wire; such a value would arrive cut short.
+namespace {
+
+// Text parameters end at the first NUL on the wire; such a value would arrive cut short.
+void refuseNul(const PgParams &params) {
     for (const auto &p : params)
         if (p && p->contains('\0'))
             throw PgError("22021", "invalid byte sequence for encoding \"UTF8\": 0x00");
-    ensureConnected();
+}
+
+struct WireParams {
     std::vector<const char *> values;
-    values.reserve(params.size());
     std::vector<int> lengths;
-    lengths.reserve(params.size());
-    for (const auto &p : params) {
-        values.push_back(p ? p->constData() : nullptr);
-        lengths.push_back(p ? int(p->size()) : 0);
+
+    explicit WireParams(const PgParams &params) {
+        values.reserve(params.size());
+        lengths.reserve(params.size());
+        for (const auto &p : params) {
+            values.push_back(p ? p->constData() : nullptr);
+            lengths.push_back(p ? int(p->size()) : 0);
+        }
     }
-    PGresult *result = PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, values.data(),
-                                    lengths.data(), nullptr, 0);
-    const std::unique_ptr<PGresult, decltype(&PQclear)> guard(result, &PQclear);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (!result || PQstatus(m_conn) != CONNECTION_OK)
-            throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
-        auto field = [result](int code) { return QByteArray(PQresultErrorField(result, code)); };
-        throw PgError(field(PG_DIAG_SQLSTATE), field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_MESSAGE_DETAIL),
-                      field(PG_DIAG_MESSAGE_HINT));
-    }
+};
+
+PgError errorOf(pg_conn *conn, const PGresult *result) {
+    if (!result || PQstatus(conn) != CONNECTION_OK)
+        return PgError("08006", QByteArray(PQerrorMessage(conn)).trimmed());
+    auto field = [result](int code) { return QByteArray(PQresultErrorField(result, code)); };
+    return PgError(field(PG_DIAG_SQLSTATE), field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_MESSAGE_DETAIL),
+                   field(PG_DIAG_MESSAGE_HINT));
+}
+
+PgRows rowsOf(const PGresult *result) {
     PgRows rows;
     const int columnCount = PQnfields(result);
     const int rowCount = PQntuples(result);
@@ -81,8 +88,78 @@ PgRows PgConnection::exec(const QByteArray &sql, const PgParams &params) {
         }
         rows.rows.push_back(std::move(row));
     }
-    rows.affected = QByteArray(PQcmdTuples(result)).toLongLong();
+    rows.affected = QByteArray(PQcmdTuples(const_cast<PGresult *>(result))).toLongLong();
     return rows;
+}
+
+using ResultGuard = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+} // namespace
+
+PgRows PgConnection::exec(const QByteArray &sql, const PgParams &params) {
+    refuseNul(params);
+    ensureConnected();
+    const WireParams wire(params);
+    PGresult *result = PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, wire.values.data(),
+                                    wire.lengths.data(), nullptr, 0);
+    const ResultGuard guard(result, &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw errorOf(m_conn, result);
+    return rowsOf(result);
+}
+
+std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
+    for (const Step &step : steps)
+        refuseNul(step.params);
+    ensureConnected();
+    if (!PQenterPipelineMode(m_conn))
+        throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+    // Leaves pipeline mode whatever happens, so the connection stays usable one by one; one
+    // left with answers still pending (it broke mid-way) is dropped and made anew next time.
+    struct Leave {
+        pg_conn *&conn;
+        ~Leave() {
+            if (conn && !PQexitPipelineMode(conn)) {
+                PQfinish(conn);
+                conn = nullptr;
+            }
+        }
+    } leave{m_conn};
+    for (const Step &step : steps) {
+        const WireParams wire(step.params);
+        if (!PQsendQueryParams(m_conn, step.sql.constData(), int(step.params.size()), nullptr,
+                               wire.values.data(), wire.lengths.data(), nullptr, 0))
+            throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+    }
+    if (!PQpipelineSync(m_conn))
+        throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+
+    std::vector<PgRows> out;
+    out.reserve(steps.size());
+    std::optional<PgError> failure;
+    // Each statement answers with its result and then a null; the sync ends the batch.
+    for (;;) {
+        PGresult *result = PQgetResult(m_conn);
+        if (!result) {
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+            continue;
+        }
+        const ResultGuard guard(result, &PQclear);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            out.push_back(rowsOf(result));
+        else if (status != PGRES_PIPELINE_ABORTED && !failure)
+            failure = errorOf(m_conn, result);
+        if (status == PGRES_FATAL_ERROR && PQstatus(m_conn) != CONNECTION_OK)
+            throw errorOf(m_conn, result);
+    }
+    if (failure)
+        throw *failure;
+    return out;
 }
 
 void PgConnection::rollbackQuietly() {

@@ -54,6 +54,14 @@ public:
     // Connects when not connected (or after the connection broke).
     void ensureConnected();
     PgRows exec(const QByteArray &sql, const PgParams &params = {});
+    // Statements sent together and answered together (one round trip instead of one each),
+    // run in order as if one by one; the results in the same order. The first failing
+    // statement is thrown as PgError once every answer is in; the ones after it did not run.
+    struct Step {
+        QByteArray sql;
+        PgParams params;
+    };
+    std::vector<PgRows> execPipeline(const std::vector<Step> &steps);
     // Runs "ROLLBACK" when a transaction is open, swallowing errors; used after failures.
     void rollbackQuietly();
     // A function that asks the server to stop the statement running on this connection;

@@ -2,23 +2,37 @@
 
 namespace tavrin::server {
 
+namespace {
+
+PgConnection::Step contextStep(const RequestContext &context) {
+    // The role's own statement time-out first, while still reading as the server.
+    return {"SELECT set_config('statement_timeout', private.role_statement_timeout($1), true), "
+            "set_config('search_path', 'public, extensions', true), "
+            "set_config('role', $1, true), "
+            "set_config('request.jwt.claims', $2, true), "
+            "set_config('request.method', $3, true), "
+            "set_config('request.path', $4, true), "
+            "set_config('request.headers', $5, true)",
+            {context.identity.role, context.identity.claimsJson, context.method, context.path,
+             context.headersJson}};
+}
+
+} // namespace
+
+std::vector<PgConnection::Step> requestTransactionSteps(const RequestContext &context, bool readOnly) {
+    return {{readOnly ? QByteArrayLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY")
+                      : QByteArrayLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"),
+             {}},
+            contextStep(context)};
+}
+
 void beginRequestTransaction(PgConnection &connection, const RequestContext &context, bool readOnly) {
-    connection.exec(readOnly ? QByteArrayLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY")
-                             : QByteArrayLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
-    applyRequestContext(connection, context);
+    connection.execPipeline(requestTransactionSteps(context, readOnly));
 }
 
 void applyRequestContext(PgConnection &connection, const RequestContext &context) {
-    // The role's own statement time-out first, while still reading as the server.
-    connection.exec("SELECT set_config('statement_timeout', private.role_statement_timeout($1), true), "
-                    "set_config('search_path', 'public, extensions', true), "
-                    "set_config('role', $1, true), "
-                    "set_config('request.jwt.claims', $2, true), "
-                    "set_config('request.method', $3, true), "
-                    "set_config('request.path', $4, true), "
-                    "set_config('request.headers', $5, true)",
-                    {context.identity.role, context.identity.claimsJson, context.method, context.path,
-                     context.headersJson});
+    const PgConnection::Step step = contextStep(context);
+    connection.exec(step.sql, step.params);
 }
 
 void commit(PgConnection &connection) {

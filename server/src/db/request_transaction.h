@@ -21,6 +21,8 @@ struct RequestContext {
 // Opens the request's transaction and switches to its role with the request settings the
 // access rules and auth.* helpers read; everything is local to the transaction.
 void beginRequestTransaction(PgConnection &connection, const RequestContext &context, bool readOnly);
+// The statements that do it, to send ahead of a request's own in one batch.
+std::vector<PgConnection::Step> requestTransactionSteps(const RequestContext &context, bool readOnly);
 // The same switch inside a transaction that is already open.
 void applyRequestContext(PgConnection &connection, const RequestContext &context);
 void commit(PgConnection &connection);

@@ -2,6 +2,8 @@
 
 #include "http/http_types.h"
 
+#include <algorithm>
+
 namespace tavrin::server {
 
 namespace {
@@ -149,6 +151,26 @@ bool Catalog::isPublished(const QString &schema, const QString &table) const {
     return m_published.count(schema + QLatin1Char('.') + table) > 0;
 }
 
+std::vector<QString> Catalog::readArms(const TableInfo &table, const QByteArray &role) const {
+    const QString name = QString::fromUtf8(role);
+    if (!table.rowSecurity || m_unrestrictedRoles.count(name) > 0)
+        return {};
+    std::vector<QString> arms;
+    for (const PolicyInfo &p : table.selectPolicies) {
+        const bool applies =
+            p.roles.empty() || std::find(p.roles.begin(), p.roles.end(), name) != p.roles.end();
+        if (!p.permissive || !applies)
+            continue;
+        // A rule that lets every row through leaves nothing to split.
+        if (p.usingExpression.isEmpty())
+            return {};
+        arms.push_back(p.usingExpression);
+    }
+    if (arms.size() < 2)
+        return {};
+    return arms;
+}
+
 std::shared_ptr<const Catalog> Catalog::load(PgConnection &connection) {
     auto catalog = std::make_shared<Catalog>();
     for (const Json &t : parseJson(connection.exec(kTablesSql).scalar())) {
@@ -179,6 +201,11 @@ std::shared_ptr<const Catalog> Catalog::load(PgConnection &connection) {
     for (const auto &row : published.rows)
         if (row[0])
             catalog->m_published.insert(QString::fromUtf8(*row[0]));
+    const PgRows unrestricted =
+        connection.exec("select rolname from pg_roles where rolsuper or rolbypassrls");
+    for (const auto &row : unrestricted.rows)
+        if (row[0])
+            catalog->m_unrestrictedRoles.insert(QString::fromUtf8(*row[0]));
     const PgValue crypto = connection
                                .exec("select n.nspname from pg_extension e join pg_namespace n "
                                      "on n.oid = e.extnamespace where e.extname = 'pgcrypto'")

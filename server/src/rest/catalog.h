@@ -60,6 +60,10 @@ public:
     const TableInfo *table(const QString &name) const;
     std::vector<const FunctionInfo *> functions(const QString &name) const;
     bool isPublished(const QString &schema, const QString &table) const;
+    // The sides of the read rule `role` is held to on `table`: the conditions of the
+    // permissive read policies that apply to it (any one of them lets a row through). Empty
+    // when row security does not apply to the role or the table has a single such rule.
+    std::vector<QString> readArms(const TableInfo &table, const QByteArray &role) const;
     const QString &cryptoSchema() const { return m_cryptoSchema; }
 
     // Reads the catalogue over a connection (on a worker thread).
@@ -68,7 +72,8 @@ public:
 private:
     std::map<QString, TableInfo> m_tables;
     std::multimap<QString, FunctionInfo> m_functions;
-    std::set<QString> m_published; // "schema.table"
+    std::set<QString> m_published;         // "schema.table"
+    std::set<QString> m_unrestrictedRoles; // superusers and roles that bypass row security
     QString m_cryptoSchema = QStringLiteral("extensions");
 };
 

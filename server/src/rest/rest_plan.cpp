@@ -71,17 +71,64 @@ Parsed<Statement> wrapWrite(const QByteArray &write, const RestCall &call, const
 // step, the database sorts whole rows (every selected column of every candidate) before it
 // can cut the page, and a deep page of wide rows then sorts on disk. The rows are the same
 // either way: the access rules apply to both steps, within one snapshot.
-QByteArray keysFirstRead(const QByteArray &select, const QByteArray &where, const QByteArray &order,
-                         const RestCall &call, const TableInfo &table) {
+QByteArray keysFirstRead(const QByteArray &select, const QByteArray &keys, const TableInfo &table) {
     const QByteArray key = quoteIdent(table.primaryKey.front());
-    return "SELECT " + select + " FROM unnest(ARRAY(SELECT " + kAlias + "." + key + " FROM " +
-           tableSql(table.name) + " AS " + kAlias + " WHERE " + where + " ORDER BY " + order +
-           limitSql(call) + ")) WITH ORDINALITY AS _pgrst_page(pgrst_key, pgrst_position) JOIN " +
-           tableSql(table.name) + " AS " + kAlias + " ON " + kAlias + "." + key +
+    return "SELECT " + select + " FROM unnest(ARRAY(" + keys +
+           ")) WITH ORDINALITY AS _pgrst_page(pgrst_key, pgrst_position) JOIN " + tableSql(table.name) +
+           " AS " + kAlias + " ON " + kAlias + "." + key +
            " = _pgrst_page.pgrst_key ORDER BY _pgrst_page.pgrst_position";
 }
 
-Parsed<RestPlan> planRead(const RestCall &call, const TableInfo &table, RestPlan plan) {
+QByteArray pageKeys(const QByteArray &where, const QByteArray &order, const RestCall &call,
+                    const TableInfo &table) {
+    return "SELECT " + kAlias + "." + quoteIdent(table.primaryKey.front()) + " FROM " + tableSql(table.name) +
+           " AS " + kAlias + " WHERE " + where + " ORDER BY " + order + limitSql(call);
+}
+
+// The page's keys when the caller's read rule has several sides (own rows, shared rows): one
+// ordered read per side, each cut at offset + limit, merged in order and cut again. With the
+// sides ORed in one condition the database can only collect every visible row in a bitmap and
+// sort them all; one side at a time is an ordered range of that side's index. Each side also
+// excludes the rows of the sides before it, so a row visible both ways comes once. The access
+// rules still apply in full to every side: the sides only say where to look.
+Parsed<QByteArray> pageKeysBySide(const std::vector<QString> &sides, const QByteArray &where,
+                                  const QByteArray &order, const RestCall &call, const Relation &relation,
+                                  SqlParams &params, const TableInfo &table) {
+    QByteArray columns = kAlias + "." + quoteIdent(table.primaryKey.front()) + " AS pgrst_key";
+    QByteArray merged;
+    for (size_t i = 0; i < call.order.size(); ++i) {
+        const OrderItem &item = call.order[i];
+        auto field = fieldSql(item.field, relation, params);
+        if (const auto *e = errorOf(field))
+            return *e;
+        const QByteArray alias = "pgrst_o" + QByteArray::number(qulonglong(i));
+        columns += ", " + std::get<QByteArray>(field) + " AS " + alias;
+        if (!merged.isEmpty())
+            merged += ", ";
+        merged += alias + (item.descending ? " DESC" : " ASC");
+        if (item.nullsFirst)
+            merged += *item.nullsFirst ? " NULLS FIRST" : " NULLS LAST";
+    }
+    const QByteArray cut = " LIMIT " + QByteArray::number(*call.limit + call.offset);
+    // The table is named as itself inside, so that a rule naming its columns by the table
+    // name still resolves.
+    const QByteArray self = quoteIdent(table.name);
+    QByteArray arms;
+    QByteArray before;
+    for (const QString &side : sides) {
+        const QByteArray rule = "(" + side.toUtf8() + ")";
+        if (!arms.isEmpty())
+            arms += " UNION ALL ";
+        arms += "(SELECT " + columns + " FROM (SELECT * FROM " + tableSql(table.name) + " AS " + self +
+                " WHERE " + rule + before + ") AS " + kAlias + " WHERE " + where + " ORDER BY " + order +
+                cut + ")";
+        before += " AND NOT coalesce(" + rule + ", false)";
+    }
+    return "SELECT pgrst_key FROM (" + arms + ") AS _pgrst_sides ORDER BY " + merged + limitSql(call);
+}
+
+Parsed<RestPlan> planRead(const RestCall &call, const TableInfo &table, const std::vector<QString> &sides,
+                          RestPlan plan) {
     const Relation relation{table.name, kAlias, table.columns};
     SqlParams params;
     auto select = selectListSql(call.select, relation, params);
@@ -95,8 +142,15 @@ Parsed<RestPlan> planRead(const RestCall &call, const TableInfo &table, RestPlan
         return *e;
     QByteArray inner;
     if (call.limit && !std::get<QByteArray>(order).isEmpty() && table.primaryKey.size() == 1) {
-        inner = keysFirstRead(std::get<QByteArray>(select), std::get<QByteArray>(where),
-                              std::get<QByteArray>(order), call, table);
+        Parsed<QByteArray> keys = QByteArray();
+        if (sides.empty())
+            keys = pageKeys(std::get<QByteArray>(where), std::get<QByteArray>(order), call, table);
+        else
+            keys = pageKeysBySide(sides, std::get<QByteArray>(where), std::get<QByteArray>(order), call,
+                                  relation, params, table);
+        if (const auto *e = errorOf(keys))
+            return *e;
+        inner = keysFirstRead(std::get<QByteArray>(select), std::get<QByteArray>(keys), table);
     } else {
         inner = "SELECT " + std::get<QByteArray>(select) + " FROM " + tableSql(table.name) + " AS " + kAlias +
                 " WHERE " + std::get<QByteArray>(where);
@@ -314,7 +368,7 @@ Parsed<RestPlan> planDelete(const RestCall &call, const TableInfo &table, RestPl
 } // namespace
 
 Parsed<RestPlan> planRestCall(const RestCall &call, const Catalog &catalog, const Json &payload,
-                              const QByteArray &rawBody) {
+                              const QByteArray &rawBody, const QByteArray &role) {
     RestPlan plan;
     plan.singleObject = call.singleObject;
     plan.rollback = call.prefer.rollback;
@@ -324,7 +378,7 @@ Parsed<RestPlan> planRestCall(const RestCall &call, const Catalog &catalog, cons
         return RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(call.name),
                          std::nullopt, std::nullopt};
     if (call.method == "GET")
-        return planRead(call, *table, std::move(plan));
+        return planRead(call, *table, catalog.readArms(*table, role), std::move(plan));
     if (call.method == "POST")
         return planInsert(call, *table, payload, rawBody, std::move(plan));
     // Unfiltered changes are refused, as the hosted database's safeguard does.
@@ -361,30 +415,54 @@ QByteArray mergeArrays(const QByteArrayList &arrays) {
 } // namespace
 
 RestOutcome executeRestPlan(PgConnection &connection, const RestPlan &plan) {
-    beginRequestTransaction(connection, plan.context, plan.readOnly);
     RestOutcome out;
     QByteArrayList bodies;
     QByteArray scalar = "null";
-    for (const Statement &st : plan.statements) {
-        const PgRows rows = connection.exec(st.sql, st.params);
+    const auto take = [&](const Statement &st, const PgRows &rows) {
         if (!st.producesBody) {
             out.rows += rows.affected;
-            continue;
+            return;
         }
         out.rows += rows.at(0, 0).value_or("0").toLongLong();
         bodies << rows.at(0, 1).value_or("null");
         if (rows.columns.size() > 2)
             out.inserted += rows.at(0, 2).value_or("0").toLongLong();
+    };
+    if (plan.readOnly) {
+        // A read changes nothing, so it is sent whole, commit included, in one round trip:
+        // whether it then commits or rolls back makes no difference.
+        std::vector<PgConnection::Step> steps = requestTransactionSteps(plan.context, true);
+        const size_t first = steps.size();
+        for (const Statement &st : plan.statements)
+            steps.push_back({st.sql, st.params});
+        if (plan.count)
+            steps.push_back({plan.count->sql, plan.count->params});
+        steps.push_back({QByteArrayLiteral("COMMIT"), {}});
+        const std::vector<PgRows> results = connection.execPipeline(steps);
+        for (size_t i = 0; i < plan.statements.size(); ++i)
+            take(plan.statements[i], results.at(first + i));
+        if (plan.count)
+            out.total = results.at(first + plan.statements.size()).scalar().value_or("0").toLongLong();
+        if (plan.singleObject && plan.body != RestPlan::Body::Scalar && plan.body != RestPlan::Body::None &&
+            out.rows != 1) {
+            out.singularFailure = true;
+            return out;
+        }
+    } else {
+        beginRequestTransaction(connection, plan.context, false);
+        for (const Statement &st : plan.statements)
+            take(st, connection.exec(st.sql, st.params));
+        if (plan.count)
+            out.total =
+                connection.exec(plan.count->sql, plan.count->params).scalar().value_or("0").toLongLong();
+        if (plan.singleObject && plan.body != RestPlan::Body::Scalar && plan.body != RestPlan::Body::None &&
+            out.rows != 1) {
+            connection.exec("ROLLBACK");
+            out.singularFailure = true;
+            return out;
+        }
+        connection.exec(plan.rollback ? QByteArrayLiteral("ROLLBACK") : QByteArrayLiteral("COMMIT"));
     }
-    if (plan.count)
-        out.total = connection.exec(plan.count->sql, plan.count->params).scalar().value_or("0").toLongLong();
-    if (plan.singleObject && plan.body != RestPlan::Body::Scalar && plan.body != RestPlan::Body::None &&
-        out.rows != 1) {
-        connection.exec("ROLLBACK");
-        out.singularFailure = true;
-        return out;
-    }
-    connection.exec(plan.rollback ? QByteArrayLiteral("ROLLBACK") : QByteArrayLiteral("COMMIT"));
     switch (plan.body) {
     case RestPlan::Body::Scalar:
         out.body = bodies.isEmpty() ? scalar : bodies.front();

@@ -35,9 +35,10 @@ struct RestOutcome {
     bool singularFailure = false;
 };
 
-// payload: the parsed request body (null for reads); rawBody is used as it is when possible.
+// payload: the parsed request body (null for reads); rawBody is used as it is when possible;
+// role: the database role the request runs as (its read rules shape ordered page reads).
 Parsed<RestPlan> planRestCall(const RestCall &call, const Catalog &catalog, const Json &payload,
-                              const QByteArray &rawBody);
+                              const QByteArray &rawBody, const QByteArray &role);
 // Runs on a worker thread.
 RestOutcome executeRestPlan(PgConnection &connection, const RestPlan &plan);
 

@@ -158,7 +158,7 @@ QCoro::Task<HttpReply> RestService::handle(HttpRequest request, QString subPath)
             co_return restErrorReply(*e);
         parsedPlan = planRpc(call, *std::get<const FunctionInfo *>(function), args);
     } else {
-        parsedPlan = planRestCall(call, *catalog, payload, request.body);
+        parsedPlan = planRestCall(call, *catalog, payload, request.body, role.role);
     }
     if (const auto *e = errorOf(parsedPlan))
         co_return restErrorReply(*e);

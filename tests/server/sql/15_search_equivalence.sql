@@ -101,6 +101,24 @@ begin
 end
 $$;
 
+-- Dave has many cards that match the typed text only inside longer words (substring
+-- matches): one in eleven of them, and the oldest 600. Finding the newest of the first
+-- takes more than the first span of his newest cards; the second are too few among the
+-- newest, so all of them are collected.
+do $$
+begin
+  perform test.make_user('dave');
+  perform test.act_admin();
+  insert into public.bookmarks (user_id, url, title, description, created_at)
+  select test.uid('dave'), 'https://example.net/' || g, 'Карточка ' || g,
+         case when g > 5400 then 'zzoldmarkzz ' else '' end
+           || case when g % 11 = 0 then 'zzsparsemarkzz' else 'обычная' end,
+         timestamptz '2026-01-01Z' - make_interval(mins => g)
+    from generate_series(1, 6000) as g;
+  analyze public.bookmarks;
+end
+$$;
+
 -- A card edited, trashed, restored and moved after it was written is found by what it says now.
 do $$
 declare
@@ -137,7 +155,8 @@ begin
       ('alice', '-'), ('alice', '%'), ('alice', '_'), ('alice', '\'), ('alice', 'it''s & | !'),
       ('alice', '  '), ('alice', 'нетакогослова'),
       ('bob', 'кофе'), ('bob', 'guide'), ('bob', 'ламантин'), ('bob', 'habr'),
-      ('carol', 'кофе'), ('carol', 'linux running'), ('carol', 'ru.wiki'))
+      ('carol', 'кофе'), ('carol', 'linux running'), ('carol', 'ru.wiki'),
+      ('dave', 'sparsemark'), ('dave', 'oldmark'), ('dave', 'example.net/59'))
       as v (who, query)
   loop
     perform test.act_as(c.who);

@@ -2,7 +2,53 @@
 -- as a signed-in user (the policies apply), no list is left with a scan of the whole table.
 -- Sequential scans are priced out, so a plan that still holds one has no index path at all,
 -- as a policy testing membership row by row (a hashed subplan) had; and every index scan
--- must have a condition, since walking a whole index reads the whole table too.
+-- must have a condition, since walking a whole index reads the whole table too (walking the
+-- primary key in the order asked for reads every user's rows until the chunk is full).
+--
+-- Ordered pages of cards are planned in the shape tavrin-server sends them (its keys-first
+-- read): the page's keys read once per side of the read rule (one permissive policy each),
+-- merged in order. page_keys builds that statement from the policies themselves.
+
+create function pg_temp.page_keys(tab text, cond text, orders text[], directions text[],
+                                  page_limit int, page_offset int)
+  returns text
+  language plpgsql
+  as $$
+declare
+  sides text[] := array(
+    select p.qual from pg_catalog.pg_policies p
+     where p.schemaname = 'public' and p.tablename = tab and p.cmd in ('SELECT', 'ALL')
+       and p.permissive = 'PERMISSIVE' and p.roles && array['authenticated', 'public']::name[]
+     order by p.policyname);
+  columns text := 't.id as pgrst_key';
+  ordered text := '';
+  merged text := '';
+  arms text := '';
+  before text := '';
+  side text;
+begin
+  for i in 1 .. array_length(orders, 1) loop
+    columns := columns || ', t.' || orders[i] || ' as pgrst_o' || i;
+    ordered := ordered || case when i > 1 then ', ' else '' end || 't.' || orders[i] || ' '
+               || directions[i];
+    merged := merged || case when i > 1 then ', ' else '' end || 'pgrst_o' || i || ' '
+              || directions[i];
+  end loop;
+  if coalesce(array_length(sides, 1), 0) < 2 then
+    return 'select t.id from public.' || tab || ' t where ' || cond || ' order by ' || ordered
+           || ' limit ' || page_limit || ' offset ' || page_offset;
+  end if;
+  foreach side in array sides loop
+    arms := arms || case when arms <> '' then ' union all ' else '' end
+            || '(select ' || columns || ' from (select * from public.' || tab || ' as ' || tab
+            || ' where (' || side || ')' || before || ') as t where ' || cond || ' order by '
+            || ordered || ' limit ' || (page_limit + page_offset) || ')';
+    before := before || ' and not coalesce((' || side || '), false)';
+  end loop;
+  return 'select pgrst_key from (' || arms || ') as sides order by ' || merged
+         || ' limit ' || page_limit || ' offset ' || page_offset;
+end
+$$;
 
 do $$
 begin
@@ -50,27 +96,43 @@ declare
   card uuid := md5(test.uid('alice')::text || 1)::uuid;
   c record;
   plan jsonb;
-  live text := 'select id from public.bookmarks where deleted_at is null ';
+  live text := 't.deleted_at is null';
+  newest text[] := array['created_at', 'id'];
+  newest_first text[] := array['desc nulls last', 'asc'];
 begin
   for c in
     select * from (values
-      ('all cards', live || 'order by created_at desc nulls last, id limit 50 offset 500'),
-      ('favourites', live || 'and is_favorite = true order by created_at desc nulls last, id limit 50'),
-      ('collection', live || 'and collection_id = ' || quote_literal(test.uid('B'))
-                          || ' order by created_at desc nulls last, id limit 50'),
-      ('unsorted', live || 'and collection_id is null order by created_at desc nulls last, id limit 50'),
-      ('links', live || 'and type = ''link'' order by created_at desc nulls last, id limit 50'),
-      ('without notes', live || 'and type <> ''note'' order by created_at desc nulls last, id limit 50'),
-      ('tagged', live || 'and tags @> ''{tag3}'' order by created_at desc nulls last, id limit 50'),
-      ('by title', live || 'order by title asc nulls last, id limit 50'),
-      ('by address', live || 'order by domain desc nulls last, id limit 50'),
-      ('by update', live || 'order by updated_at desc nulls last, id limit 50'),
-      ('section counts', 'select is_favorite, collection_id, type from public.bookmarks '
-                         'where deleted_at is null order by id limit 1000'),
-      ('trash', 'select id from public.bookmarks where deleted_at is not null '
-                'order by deleted_at desc nulls last, id limit 1000'),
-      ('reminders', live || 'and remind_at is not null and remind_at >= ''2026-06-01'' and user_id = '
-                         || quote_literal(test.uid('alice')) || ' order by remind_at, id limit 1000'),
+      ('all cards', pg_temp.page_keys('bookmarks', live, newest, newest_first, 50, 500)),
+      ('deep page', pg_temp.page_keys('bookmarks', live, newest, newest_first, 50, 900)),
+      ('favourites', pg_temp.page_keys('bookmarks', live || ' and t.is_favorite = true', newest,
+                                       newest_first, 50, 0)),
+      ('collection', pg_temp.page_keys('bookmarks', live || ' and t.collection_id = '
+                                       || quote_literal(test.uid('B')), newest, newest_first, 50, 0)),
+      ('unsorted', pg_temp.page_keys('bookmarks', live || ' and t.collection_id is null', newest,
+                                     newest_first, 50, 0)),
+      ('links', pg_temp.page_keys('bookmarks', live || ' and t.type = ''link''', newest,
+                                  newest_first, 50, 0)),
+      ('without notes', pg_temp.page_keys('bookmarks', live || ' and t.type <> ''note''', newest,
+                                          newest_first, 50, 0)),
+      ('tagged', pg_temp.page_keys('bookmarks', live || ' and t.tags @> ''{tag3}''', newest,
+                                   newest_first, 50, 0)),
+      ('by title', pg_temp.page_keys('bookmarks', live, array['title', 'id'],
+                                     array['asc nulls last', 'asc'], 50, 0)),
+      ('by address', pg_temp.page_keys('bookmarks', live, array['domain', 'id'],
+                                       array['desc nulls last', 'asc'], 50, 0)),
+      ('by update', pg_temp.page_keys('bookmarks', live, array['updated_at', 'id'],
+                                      array['desc nulls last', 'asc'], 50, 0)),
+      -- The chunks of the unpaged reads go by id: the first, and the one after a given id.
+      ('section counts', pg_temp.page_keys('bookmarks', live, array['id'], array['asc'], 1000, 0)),
+      ('section counts, next chunk',
+       pg_temp.page_keys('bookmarks', live || ' and t.id > ' || quote_literal(card), array['id'],
+                         array['asc'], 1000, 0)),
+      ('trash', pg_temp.page_keys('bookmarks', 't.deleted_at is not null', array['deleted_at', 'id'],
+                                  array['desc nulls last', 'asc'], 1000, 0)),
+      ('reminders', pg_temp.page_keys('bookmarks', live || ' and t.remind_at is not null and '
+                                      || 't.remind_at >= ''2026-06-01'' and t.user_id = '
+                                      || quote_literal(test.uid('alice')), array['remind_at', 'id'],
+                                      array['asc', 'asc'], 1000, 0)),
       ('collections', 'select * from public.collections order by sort_order limit 1000'),
       ('members', 'select * from public.collection_collaborators where collection_id = '
                   || quote_literal(test.uid('A'))),
@@ -87,8 +149,7 @@ begin
     perform set_config('enable_seqscan', 'off', true);
     execute 'explain (format json) ' || c.query into plan;
     -- An index read without a condition is only accepted when it is partial (it then holds
-    -- just the rows of its predicate, say the favourites, which is what the list asks for) or
-    -- the primary key walked in the order asked for, which stops after the chunk's rows.
+    -- just the rows of its predicate, say the favourites, which is what the list asks for).
     perform test.ok(jsonb_path_exists(plan, '$.** ? (@."Node Type" like_regex "Index")')
                     and not jsonb_path_exists(plan, '$.** ? (@."Node Type" == "Seq Scan")')
                     and not exists (
@@ -98,7 +159,7 @@ begin
                                as whole (name)
                         join pg_catalog.pg_class i on i.relname = whole.name #>> '{}'
                         join pg_catalog.pg_index x on x.indexrelid = i.oid
-                       where x.indpred is null and not x.indisprimary),
+                       where x.indpred is null),
                     c.list || ' is read through index conditions: ' || plan::text);
   end loop;
 end
