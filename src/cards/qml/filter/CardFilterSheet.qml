@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrin.Theme
+import Tavrin.Common
+import Tavrin.CardsCore
+
+// "Фильтры и сортировка": the sort field, its direction and the card type of the page's filter.
+// Finishes with the page's filter with those three replaced on "Применить"; a dismissal gives
+// nothing, and nothing is applied while the sheet is open.
+Item {
+    id: sheet
+
+    // The page's filter (an opaque value from the page).
+    property var filter
+
+    readonly property alias sheetState: state
+
+    signal finished(var result)
+
+    objectName: "cardFilterSheet"
+    implicitWidth: 480
+    implicitHeight: column.implicitHeight + 24
+
+    CardFilterSheetState {
+        id: state
+        filter: sheet.filter
+    }
+
+    readonly property var sortChoices: [
+        { label: "По дате создания", value: "createdAt" },
+        { label: "По дате изменения", value: "updatedAt" },
+        { label: "По названию", value: "title" },
+        { label: "По домену", value: "domain" },
+    ]
+    readonly property var typeChoices: [
+        { label: "Все", value: "" },
+        { label: "Ссылки", value: "link" },
+        { label: "Статьи", value: "article" },
+        { label: "Изображения", value: "image" },
+        { label: "Видео", value: "video" },
+        { label: "Документы", value: "document" },
+        { label: "Заметки", value: "note" },
+    ]
+
+    ColumnLayout {
+        id: column
+        x: 20
+        width: parent.width - 40
+        spacing: 0
+
+        Text {
+            Layout.fillWidth: true
+            text: "Фильтры и сортировка"
+            textFormat: Text.PlainText
+            font: Theme.titleLarge
+            color: Theme.onSurface
+        }
+        Item { Layout.preferredHeight: 20 }
+        Text {
+            text: "Сортировка"
+            textFormat: Text.PlainText
+            font: Theme.titleSmall
+            color: Theme.onSurface
+        }
+        Item { Layout.preferredHeight: 8 }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: sheet.sortChoices
+                AppChip {
+                    required property var modelData
+                    objectName: "sortChip_" + modelData.value
+                    text: modelData.label
+                    checkable: true
+                    checked: state.sortField === modelData.value
+                    onClicked: {
+                        state.sortField = modelData.value
+                        // Tapping the chosen chip keeps it chosen.
+                        checked = Qt.binding(function () { return state.sortField === modelData.value })
+                    }
+                }
+            }
+        }
+        Item { Layout.preferredHeight: 12 }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Text {
+                text: "Направление:"
+                textFormat: Text.PlainText
+                font: Theme.bodyMedium
+                color: Theme.onSurface
+            }
+            DirectionSegments {
+                objectName: "directionSegments"
+                direction: state.sortDirection
+                onChosen: (value) => state.sortDirection = value
+            }
+        }
+        Item { Layout.preferredHeight: 20 }
+        Text {
+            text: "Тип карточки"
+            textFormat: Text.PlainText
+            font: Theme.titleSmall
+            color: Theme.onSurface
+        }
+        Item { Layout.preferredHeight: 8 }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: sheet.typeChoices
+                AppChip {
+                    required property var modelData
+                    objectName: "typeChip_" + (modelData.value === "" ? "all" : modelData.value)
+                    text: modelData.label
+                    checkable: true
+                    checked: state.type === modelData.value
+                    onClicked: {
+                        state.type = modelData.value
+                        checked = Qt.binding(function () { return state.type === modelData.value })
+                    }
+                }
+            }
+        }
+        Item { Layout.preferredHeight: 24 }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            OutlinedButton {
+                objectName: "filterResetButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Сбросить"
+                onClicked: state.reset()
+            }
+            FilledButton {
+                objectName: "filterApplyButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Применить"
+                onClicked: sheet.finished(state.result())
+            }
+        }
+        Item { Layout.preferredHeight: 24 }
+    }
+}
