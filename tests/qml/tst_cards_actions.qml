@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import Tavrin.Theme
 import Tavrin.Common
 import Tavrin.AppCore
@@ -238,6 +239,9 @@ Item {
             const move = overlayChild(window, "moveToCollectionDialog")
             compare(move.targets.length, 1)
             compare(move.targets[0].name, "Без коллекции")
+            tryVerify(function () { return findChild(move, "moveTarget0") !== null })
+            // Once the dialog has finished opening.
+            wait(400)
             mouseClick(findChild(move, "moveTarget0"))
             tryCompare(SnackBars, "text", "Карточки перемещены")
             verify(!CardSelection.selectionMode)
@@ -255,6 +259,9 @@ Item {
             compare(SnackBars.actionText, "Отменить")
             verify(!CardSelection.selectionMode)
 
+            // The floating snack bar lies over the bottom of the page.
+            SnackBars.dismiss()
+            wait(400)
             CardSelection.selectAllCards(["a"])
             tryVerify(function () { return bar.visible })
             mouseClick(findChild(bar, "closeSelection"))

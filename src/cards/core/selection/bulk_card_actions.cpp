@@ -154,15 +154,17 @@ void BulkCardActions::endSelection() const {
     }
 }
 
-void BulkCardActions::confirm(const QString &text, QObject *page) const {
-    // A page that is no longer shown gets no snack bar.
+bool BulkCardActions::isShown(QObject *page) {
     if (!page) {
-        return;
+        return false;
     }
-    if (auto *item = qobject_cast<QQuickItem *>(page); item && !item->isVisible()) {
-        return;
-    }
-    if (m_parts.snackBars) {
+    const auto *item = qobject_cast<QQuickItem *>(page);
+    return !item || item->isVisible();
+}
+
+void BulkCardActions::confirm(const QString &text, bool pageShown) const {
+    // A page that is no longer shown gets no snack bar.
+    if (pageShown && m_parts.snackBars) {
         m_parts.snackBars->show(text);
     }
 }
@@ -213,11 +215,13 @@ bool BulkCardActions::addTags(const QStringList &ids, int skipped, const QString
     if (refuseWhenEmpty(ids)) {
         return false;
     }
+    // Asked before the selection ends, which hides the bar.
+    const bool shown = isShown(page);
     if (m_parts.list) {
         m_parts.list->addTagsToCards(ids, tags);
     }
     endSelection();
-    confirm(tagsAddedMessage(static_cast<int>(tags.size()), skipped), page);
+    confirm(tagsAddedMessage(static_cast<int>(tags.size()), skipped), shown);
     return true;
 }
 
@@ -226,11 +230,12 @@ bool BulkCardActions::moveCards(const QStringList &ids, int skipped, const QStri
     if (refuseWhenEmpty(ids)) {
         return false;
     }
+    const bool shown = isShown(page);
     if (m_parts.list) {
         m_parts.list->moveCardsToCollection(ids, collectionId);
     }
     endSelection();
-    confirm(movedMessage(skipped), page);
+    confirm(movedMessage(skipped), shown);
     return true;
 }
 

@@ -95,7 +95,9 @@ public:
 private:
     bool refuseWhenEmpty(const QStringList &ids) const;
     void endSelection() const;
-    void confirm(const QString &text, QObject *page) const;
+    // Whether the page (a view) is still shown: it exists and, for an item, is visible.
+    static bool isShown(QObject *page);
+    void confirm(const QString &text, bool pageShown) const;
 
     Parts m_parts;
 };

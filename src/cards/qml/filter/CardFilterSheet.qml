@@ -14,7 +14,7 @@ Item {
     // The page's filter (an opaque value from the page).
     property var filter
 
-    readonly property alias sheetState: state
+    readonly property alias sheetState: choice
 
     signal finished(var result)
 
@@ -23,7 +23,7 @@ Item {
     implicitHeight: column.implicitHeight + 24
 
     CardFilterSheetState {
-        id: state
+        id: choice
         filter: sheet.filter
     }
 
@@ -74,11 +74,11 @@ Item {
                     objectName: "sortChip_" + modelData.value
                     text: modelData.label
                     checkable: true
-                    checked: state.sortField === modelData.value
+                    checked: choice.sortField === modelData.value
                     onClicked: {
-                        state.sortField = modelData.value
+                        choice.sortField = modelData.value
                         // Tapping the chosen chip keeps it chosen.
-                        checked = Qt.binding(function () { return state.sortField === modelData.value })
+                        checked = Qt.binding(function () { return choice.sortField === modelData.value })
                     }
                 }
             }
@@ -95,8 +95,8 @@ Item {
             }
             DirectionSegments {
                 objectName: "directionSegments"
-                direction: state.sortDirection
-                onChosen: (value) => state.sortDirection = value
+                direction: choice.sortDirection
+                onChosen: (value) => choice.sortDirection = value
             }
         }
         Item { Layout.preferredHeight: 20 }
@@ -117,10 +117,10 @@ Item {
                     objectName: "typeChip_" + (modelData.value === "" ? "all" : modelData.value)
                     text: modelData.label
                     checkable: true
-                    checked: state.type === modelData.value
+                    checked: choice.type === modelData.value
                     onClicked: {
-                        state.type = modelData.value
-                        checked = Qt.binding(function () { return state.type === modelData.value })
+                        choice.type = modelData.value
+                        checked = Qt.binding(function () { return choice.type === modelData.value })
                     }
                 }
             }
@@ -134,14 +134,14 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Сбросить"
-                onClicked: state.reset()
+                onClicked: choice.reset()
             }
             FilledButton {
                 objectName: "filterApplyButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Применить"
-                onClicked: sheet.finished(state.result())
+                onClicked: sheet.finished(choice.result())
             }
         }
         Item { Layout.preferredHeight: 24 }

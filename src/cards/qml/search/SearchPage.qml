@@ -29,7 +29,8 @@ Page {
         searchField.text = Search.query
         searchField.input.cursorPosition = searchField.text.length
         Search.reloadRecentSearches()
-        searchField.forceActiveFocus()
+        // Once the page stands in the window: the field takes the keys at once.
+        Qt.callLater(searchField.forceActiveFocus)
     }
 
     header: AppBar {
