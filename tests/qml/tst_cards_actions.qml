@@ -201,6 +201,24 @@ Item {
             verify(findChild(again, "direction_desc").selected)
         }
 
+        function test_filterSheetFitsANarrowWindow() {
+            const window = createTemporaryObject(rootComponent, root, { width: 360, height: 700 })
+            tryCompare(window, "width", 360)
+            AppRouter.go("/home")
+            tryVerify(function () { return findChild(window.contentItem, "filterButton") !== null })
+            mouseClick(findChild(window.contentItem, "filterButton"))
+            tryVerify(function () { return overlayChild(window, "cardFilterSheet") !== null })
+            const sheet = overlayChild(window, "cardFilterSheet")
+            tryVerify(function () { return sheet.width > 0 })
+            verify(sheet.width <= 360, sheet.width)
+            const apply = findChild(sheet, "filterApplyButton")
+            verify(apply.mapToItem(null, apply.width, 0).x <= 360)
+            const older = findChild(sheet, "direction_asc")
+            // The segments go under their label rather than past the edge.
+            tryVerify(function () { return older.mapToItem(null, older.width, 0).x <= 360 })
+            keyClick(Qt.Key_Escape)
+        }
+
         function test_selectionBar() {
             const window = openWindow("/home")
             tryVerify(function () { return findChild(window.contentItem, "cardListPage") !== null })

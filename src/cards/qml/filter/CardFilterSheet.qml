@@ -43,29 +43,31 @@ Item {
         { label: "Заметки", value: "note" },
     ]
 
-    ColumnLayout {
+    // A plain column: each row is as wide as the sheet, and the chip rows wrap within it.
+    Column {
         id: column
         x: 20
         width: parent.width - 40
         spacing: 0
 
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             text: "Фильтры и сортировка"
             textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             font: Theme.titleLarge
             color: Theme.onSurface
         }
-        Item { Layout.preferredHeight: 20 }
+        Item { width: 1; height: 20 }
         Text {
             text: "Сортировка"
             textFormat: Text.PlainText
             font: Theme.titleSmall
             color: Theme.onSurface
         }
-        Item { Layout.preferredHeight: 8 }
+        Item { width: 1; height: 8 }
         Flow {
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 8
             Repeater {
                 model: sheet.sortChoices
@@ -83,32 +85,36 @@ Item {
                 }
             }
         }
-        Item { Layout.preferredHeight: 12 }
-        RowLayout {
-            Layout.fillWidth: true
+        Item { width: 1; height: 12 }
+        // On a narrow window the segments go under the label.
+        Flow {
+            width: parent.width
             spacing: 12
             Text {
+                height: directions.height
+                verticalAlignment: Text.AlignVCenter
                 text: "Направление:"
                 textFormat: Text.PlainText
                 font: Theme.bodyMedium
                 color: Theme.onSurface
             }
             DirectionSegments {
+                id: directions
                 objectName: "directionSegments"
                 direction: choice.sortDirection
                 onChosen: (value) => choice.sortDirection = value
             }
         }
-        Item { Layout.preferredHeight: 20 }
+        Item { width: 1; height: 20 }
         Text {
             text: "Тип карточки"
             textFormat: Text.PlainText
             font: Theme.titleSmall
             color: Theme.onSurface
         }
-        Item { Layout.preferredHeight: 8 }
+        Item { width: 1; height: 8 }
         Flow {
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 8
             Repeater {
                 model: sheet.typeChoices
@@ -125,14 +131,15 @@ Item {
                 }
             }
         }
-        Item { Layout.preferredHeight: 24 }
+        Item { width: 1; height: 24 }
         RowLayout {
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 12
             OutlinedButton {
                 objectName: "filterResetButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.minimumWidth: 0
                 text: "Сбросить"
                 onClicked: choice.reset()
             }
@@ -140,10 +147,11 @@ Item {
                 objectName: "filterApplyButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.minimumWidth: 0
                 text: "Применить"
                 onClicked: sheet.finished(choice.result())
             }
         }
-        Item { Layout.preferredHeight: 24 }
+        Item { width: 1; height: 24 }
     }
 }

@@ -17,7 +17,7 @@ Row {
         { value: "asc", icon: "arrow_upward", label: "Сначала старые" },
     ]
 
-    spacing: 4
+    spacing: 0
 
     Repeater {
         model: control.segments
@@ -30,7 +30,7 @@ Row {
             objectName: "direction_" + modelData.value
             hoverEnabled: true
             implicitHeight: 36
-            implicitWidth: content.implicitWidth + 24
+            implicitWidth: content.implicitWidth + 16
             Accessible.name: modelData.label
             Accessible.checked: selected
             onClicked: control.chosen(modelData.value)
@@ -56,6 +56,7 @@ Row {
                 }
             }
             background: Rectangle {
+                // One outlined control: the inner edges meet.
                 radius: 8
                 color: segment.selected ? Theme.secondaryContainer : "transparent"
                 border.width: 1
