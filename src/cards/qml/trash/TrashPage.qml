@@ -81,7 +81,7 @@ Page {
                 text: "Выбрано: " + pageState.selectedIds.length
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font: Theme.titleLarge
+                font: Theme.titleMedium
                 color: Theme.onSurface
             }
             IconButton {
