@@ -28,6 +28,22 @@ QtObject {
                                   function (result) { if (onClosed) onClosed(result === undefined ? null : result) })
     }
 
+    // The filter and sort sheet for the page's `filter`, always as a bottom sheet; `onResult` gets
+    // the filter to apply, or null when the sheet was dismissed.
+    function showCardFilterSheet(filter, onResult) {
+        if (!Dialogs.host)
+            return null
+        return Dialogs.host.open(cardFilterSheet, { filter: filter }, function (result) {
+            if (onResult)
+                onResult(result === undefined ? null : result)
+        }, true)
+    }
+
+    // "Горячие клавиши"; `onClosed` runs when it closes.
+    function showShortcutsHelp(entries, onClosed) {
+        return Dialogs.openDialog(shortcutsHelp, { entries: entries }, function () { if (onClosed) onClosed() })
+    }
+
     // A panel of a feature that is not built yet, as the card page's side panels open.
     function showPlaceholderPanel(title) {
         return Dialogs.openAdaptive(placeholder, { title: title }, null)
@@ -35,6 +51,14 @@ QtObject {
 
     property Component cardEditor: Component {
         CardEditor {}
+    }
+
+    property Component cardFilterSheet: Component {
+        CardFilterSheet {}
+    }
+
+    property Component shortcutsHelp: Component {
+        ShortcutsHelpDialog {}
     }
 
     // Stands in until the editors exist.

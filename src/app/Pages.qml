@@ -17,13 +17,12 @@ QtObject {
     property Component cardList: Component {
         CardListPage {
             openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
-            openFilterSheet: function (active, onResult) {
-                Dialogs.openAdaptive(Editors.placeholder, { title: "Фильтры и сортировка" },
-                                     function () { if (onResult) onResult(null) })
-            }
+            openFilterSheet: function (filter, onResult) { Editors.showCardFilterSheet(filter, onResult) }
         }
     }
 
+    property Component search: Component { SearchPage {} }
+    property Component trash: Component { TrashPage {} }
     property Component reminders: Component { RemindersPage {} }
     property Component reader: Component { ReaderPage {} }
     property Component card: Component {
@@ -40,6 +39,8 @@ QtObject {
         case "register": return register
         case "menu": return menu
         case "cardList": return cardList
+        case "search": return search
+        case "trash": return trash
         case "reminders": return reminders
         case "tags": return tags
         case "reader": return reader

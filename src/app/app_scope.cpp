@@ -8,14 +8,16 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_notifiers.h"
 #include "cards/core/card_archive.h"
+#include "cards/core/cards_providers.h"
+#include "cards/core/trash/trash_notifier.h"
 #include "common/qml/snack_bar_controller.h"
 #include "content/settings/archive_on_save_provider.h"
 #include "data/auth/auth_listener.h"
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
 #include "data/data_providers.h"
-#include "organisation/reminders/core/reminder_scheduler.h"
 #include "organisation/core/organisation_providers.h"
+#include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/keychain_secret_store.h"
 #include "platform/notifications/make_notification_platform.h"
@@ -58,6 +60,16 @@ AppScope::AppScope(Options options, QObject *parent)
     m_data->addUserScoped(m_userScopedProviders);
     m_organisation = new OrganisationProviders(*m_data, *m_preferences, *m_currentUser, m_snackBars, this);
     m_organisation->provideTo(*this);
+    m_cards = new CardsProviders(
+        *m_backend, m_data->cardRepository(), *m_preferences,
+        [counts = QPointer<SectionCountsProvider>(&m_data->sectionCounts())] {
+            if (counts) {
+                counts->invalidate();
+            }
+        },
+        this);
+    m_cards->provideTo(*this);
+    m_cards->addUserScoped(m_userScopedProviders);
     // "Все карточки" is not the selected row while a collection is.
     SelectedCollectionProvider *selected = &m_data->selectedCollection();
     connect(selected, &ProviderBase::changed, m_shell,
@@ -66,6 +78,7 @@ AppScope::AppScope(Options options, QObject *parent)
     // A new link card's page is archived right after it was stored.
     installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
     showCardCountsInShell();
+    showTrashCountInShell();
     connectReminders();
     new FreedMemoryReleaser(m_data->cardList(), this);
     // The avatar of the side panel follows the signed-in user.
@@ -93,9 +106,18 @@ void AppScope::showCardCountsInShell() {
     reminders->acquire();
 }
 
+// The trash row counts the cards of the trash list once the trash page has loaded it in this run,
+// and follows its restores and deletions.
+void AppScope::showTrashCountInShell() {
+    TrashNotifier *trash = &m_cards->trash();
+    connect(trash, &TrashNotifier::shownCountChanged, m_shell,
+            [trash, shell = m_shell] { shell->setTrashCount(trash->shownCount()); });
+}
+
 // Children (the notifiers) go before the preferences and wallpaper colours they refer to; the
 // auth objects go in the reverse order of their making, the backend client last of them.
 AppScope::~AppScope() {
+    delete m_cards;
     delete m_organisation;
     delete m_data;
     delete m_authListener;

@@ -31,6 +31,7 @@ class ReminderScheduler;
 class DataProviders;
 class OrganisationProviders;
 class ArchiveOnSaveProvider;
+class CardsProviders;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -66,6 +67,8 @@ public:
     OrganisationProviders &organisation() const { return *m_organisation; }
     // The web-archive switch of the settings.
     ArchiveOnSaveProvider &archiveOnSave() const { return *m_archiveOnSave; }
+    // Search and the trash.
+    CardsProviders &cards() const { return *m_cards; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
@@ -76,6 +79,7 @@ public:
 private:
     void showCardCountsInShell();
     void connectReminders();
+    void showTrashCountInShell();
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<WallpaperColors> m_wallpaperColors;
@@ -95,6 +99,7 @@ private:
     DataProviders *m_data = nullptr;
     OrganisationProviders *m_organisation = nullptr;
     ArchiveOnSaveProvider *m_archiveOnSave = nullptr;
+    CardsProviders *m_cards = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };

@@ -34,7 +34,7 @@ Item {
             const page = createTemporaryObject(pageComponent, root, {
                 page: { section: section },
                 openCardEditor: function (card, done) { calls.push(["editor", card]) },
-                openFilterSheet: function (active, done) { calls.push(["filters", active]) }
+                openFilterSheet: function (filter, done) { calls.push(["filters", filter, done]) }
             })
             tryVerify(function () { return page.listState.started })
             return page
@@ -110,7 +110,8 @@ Item {
             keyClick(Qt.Key_N, Qt.ControlModifier)
             compare(calls.length, 2)
             mouseClick(findChild(page, "filterButton"))
-            compare(calls[2], ["filters", false])
+            compare(calls[2][0], "filters")
+            verify(calls[2][1] !== undefined && calls[2][1] !== null)
             keyClick(Qt.Key_K, Qt.ControlModifier)
             compare(AppRouter.location, "/search")
         }

@@ -15,6 +15,23 @@ FocusScope {
 
     focus: true
 
+    // The keys of every signed-in screen. A key reaches the shell when the item with the focus
+    // (a page, a list, a text field) did not take it; dialogs above the shell are outside it.
+    ShellShortcuts {
+        id: shortcuts
+        onNewCardRequested: Editors.showCardEditor(null, null)
+        onShortcutsHelpRequested: Editors.showShortcutsHelp(shortcuts.helpEntries, null)
+    }
+
+    function textFieldFocused() {
+        const item = Window.activeFocusItem
+        return item !== null && (item instanceof TextInput || item instanceof TextEdit)
+    }
+
+    Keys.onPressed: (event) => {
+        event.accepted = shortcuts.handleKey(event.key, event.modifiers, textFieldFocused())
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0

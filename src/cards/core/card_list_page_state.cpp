@@ -1,6 +1,7 @@
 #include "cards/core/card_list_page_state.h"
 
 #include "cards/core/card_layout.h"
+#include "cards/core/filter/card_filter_sheet_state.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_providers.h"
 #include "data/selection/card_selection_notifier.h"
@@ -143,6 +144,21 @@ void CardListPageState::applySectionFilter() {
     m_started = true;
     emit filterChanged();
     retry();
+}
+
+QVariant CardListPageState::currentFilter() const {
+    return toVariant(m_filter);
+}
+
+bool CardListPageState::applyFilter(const QVariant &filter) {
+    const std::optional<CardFilter> chosen = cardFilterFrom(filter);
+    if (!chosen) {
+        return false;
+    }
+    m_filter = *chosen;
+    emit filterChanged();
+    retry();
+    return true;
 }
 
 void CardListPageState::retry() {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace tavrin {
@@ -83,6 +84,12 @@ public:
     // Whether the user may change a card. Every card is the user's own until shared collections
     // bring read-only cards.
     Q_INVOKABLE bool canEditCard(const QString &id) const;
+
+    // The page filter for the filter sheet, as an opaque value.
+    Q_INVOKABLE QVariant currentFilter() const;
+    // The filter the sheet gave back becomes the page filter and the list loads it; anything
+    // else is ignored.
+    Q_INVOKABLE bool applyFilter(const QVariant &filter);
 
     // Loads the section: its filter becomes the page filter and the list loads it. Runs as a
     // microtask after the page is made.

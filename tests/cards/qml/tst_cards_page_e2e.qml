@@ -238,9 +238,10 @@ Item {
             // In selection mode a tap selects.
             mouseClick(view.layout.itemAtIndex(1), 100, 10)
             compare(page.listState.selectedIds.length, 2)
-            const bar = findChild(page, "cardSelectionBar")
+            const bar = findChild(page, "selectionActionBar")
             verify(bar.visible)
             compare(bar.count, 2)
+            compare(findChild(bar, "selectionCount").text, "Выбрано: 2")
             mouseClick(findChild(bar, "closeSelection"))
             verify(!page.listState.selectionMode)
             compare(page.listState.selectedIds, [])

@@ -16,7 +16,8 @@ Page {
     // The router's page: section ("all", "favorites", ...) and title.
     property var page: ({})
     // Openers the application gives: the card editor (card or null, onClosed) and the filter sheet
-    // (page's badge state, onResult). Without them the buttons do nothing.
+    // (the page's filter, onResult with the filter to apply or null). Without them the buttons do
+    // nothing.
     property var openCardEditor: null
     property var openFilterSheet: null
 
@@ -43,7 +44,10 @@ Page {
     }
     function showFilters() {
         if (typeof openFilterSheet === "function")
-            openFilterSheet(pageState.hasActiveFilter, null)
+            openFilterSheet(pageState.currentFilter(), function (filter) {
+                if (filter)
+                    pageState.applyFilter(filter)
+            })
     }
 
     CardListPageState {
@@ -191,12 +195,10 @@ Page {
             Layout.fillWidth: true
         }
 
-        CardSelectionBar {
+        SelectionActionBar {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
-            active: pageState.selectionMode
-            count: pageState.selectedIds.length
-            onCloseClicked: pageState.clearSelection()
+            canEditCard: function (id) { return pageState.canEditCard(id) }
         }
     }
 

@@ -1,0 +1,97 @@
+#include "cards/core/search/search_service.h"
+
+#include "data/cards/card_repository.h"
+#include "data/repository_error.h"
+#include "platform/backend/backend_client.h"
+#include "platform/preferences.h"
+
+namespace tavrin {
+
+RecentSearchStore RecentSearchStore::inPreferences(Preferences &preferences) {
+    const QString key = QString::fromLatin1(kRecentSearchesKey);
+    return RecentSearchStore{
+        .read = [&preferences, key] { return preferences.getStringList(key); },
+        .write = [&preferences, key](const QStringList &list) { preferences.setStringList(key, list); },
+        .remove = [&preferences, key] { preferences.remove(key); },
+    };
+}
+
+QStringList withRecentSearch(QStringList recent, const QString &query) {
+    if (query.trimmed().isEmpty()) {
+        return recent;
+    }
+    const qsizetype earlier = recent.indexOf(query);
+    if (earlier >= 0) {
+        recent.removeAt(earlier);
+    }
+    recent.prepend(query);
+    if (recent.size() > kRecentSearchesLimit) {
+        recent.resize(kRecentSearchesLimit);
+    }
+    return recent;
+}
+
+SearchService::SearchService(BackendClient *backend, RecentSearchStore store)
+    : m_backend(backend)
+    , m_store(std::move(store)) {}
+
+QCoro::Task<std::vector<Card>> SearchService::searchBookmarks(QString query) const {
+    try {
+        if (!m_backend) {
+            throw std::runtime_error("no backend");
+        }
+        nlohmann::ordered_json args = nlohmann::ordered_json::object();
+        args["search_query"] = query.toStdString();
+        const RestBuilder request = m_backend->rpc(QStringLiteral("search_bookmarks"), std::move(args));
+        const nlohmann::ordered_json rows = co_await request.execute();
+        if (!rows.is_array()) {
+            throw std::runtime_error("the answer is not a list of cards");
+        }
+        std::vector<Card> cards = cardsFromRows(rows);
+        co_return cards;
+    } catch (...) {
+        rethrowWithPrefix("Failed to search bookmarks: ");
+    }
+}
+
+void SearchService::addRecentSearch(const QString &query) {
+    if (query.trimmed().isEmpty()) {
+        return;
+    }
+    try {
+        const std::optional<QStringList> stored = m_store.read ? m_store.read() : std::nullopt;
+        const QStringList updated = withRecentSearch(stored.value_or(QStringList()), query);
+        if (m_store.write) {
+            m_store.write(updated);
+        }
+    } catch (...) {
+        // The recent queries are a convenience: a store that fails keeps what it had.
+    }
+}
+
+QStringList SearchService::readRecentSearches() const {
+    try {
+        std::optional<QStringList> stored = m_store.read ? m_store.read() : std::nullopt;
+        if (!stored) {
+            return {};
+        }
+        // A hand-edited file may hold more; the list never shows more than its limit.
+        if (stored->size() > kRecentSearchesLimit) {
+            stored->resize(kRecentSearchesLimit);
+        }
+        return *stored;
+    } catch (...) {
+        return {};
+    }
+}
+
+void SearchService::clearRecentSearches() {
+    try {
+        if (m_store.remove) {
+            m_store.remove();
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace tavrin

@@ -1,0 +1,211 @@
+#include "cards/core/trash/trash_notifier.h"
+
+#include "data/cards/card_repository.h"
+#include "data/repository_error.h"
+#include "platform/state/provider_scope.h"
+
+#include <QJSEngine>
+#include <QPointer>
+#include <set>
+
+namespace tavrin {
+
+namespace {
+
+std::vector<std::string> toStdIds(const QStringList &ids) {
+    std::vector<std::string> result;
+    result.reserve(static_cast<std::size_t>(ids.size()));
+    for (const QString &id : ids) {
+        result.push_back(id.toStdString());
+    }
+    return result;
+}
+
+} // namespace
+
+TrashNotifier::TrashNotifier(const CardRepository &repository, std::function<void()> invalidateCounts,
+                             QObject *parent)
+    : ProviderBase(Lifetime::KeepAlive, parent)
+    , m_repository(repository)
+    , m_invalidateCounts(std::move(invalidateCounts)) {
+    connect(&m_items, &CardListModel::countChanged, this, &TrashNotifier::countChanged);
+    connect(&m_items, &QAbstractItemModel::modelReset, this, &TrashNotifier::countChanged);
+}
+
+TrashNotifier::~TrashNotifier() = default;
+
+TrashNotifier *TrashNotifier::create(QQmlEngine *, QJSEngine *) {
+    auto *instance = ProviderScope::current() ? ProviderScope::current()->get<TrashNotifier>() : nullptr;
+    Q_ASSERT_X(instance, "Trash", "the application scope provides the trash before QML loads");
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+QStringList TrashNotifier::trashIdsAmong(const QStringList &ids) const {
+    QStringList kept;
+    if (m_status != Ready) {
+        return kept;
+    }
+    for (const QString &id : ids) {
+        if (m_items.rowOf(id.toStdString()) >= 0 && !kept.contains(id)) {
+            kept.append(id);
+        }
+    }
+    return kept;
+}
+
+QStringList TrashNotifier::allIds() const {
+    QStringList ids;
+    if (m_status != Ready) {
+        return ids;
+    }
+    for (const Card &card : m_items.cards()) {
+        ids.append(QString::fromStdString(card.id));
+    }
+    return ids;
+}
+
+void TrashNotifier::setStatus(Status status) {
+    if (status != Error) {
+        m_error = nullptr;
+        m_errorText.clear();
+    }
+    m_status = status;
+    emit statusChanged();
+    emit changed();
+}
+
+void TrashNotifier::setFailed(std::exception_ptr error) {
+    m_error = error;
+    m_errorText = QString::fromStdString(tavrin::errorText(error));
+    m_status = Error;
+    setShownCount(std::nullopt);
+    emit statusChanged();
+    emit changed();
+}
+
+void TrashNotifier::setShownCount(std::optional<int> count) {
+    if (count != m_shownCount) {
+        m_shownCount = count;
+        emit shownCountChanged();
+    }
+}
+
+void TrashNotifier::removeIds(const QStringList &ids) {
+    if (m_status != Ready) {
+        return;
+    }
+    const std::vector<std::string> keys = toStdIds(ids);
+    const std::set<std::string> gone(keys.begin(), keys.end());
+    if (m_items.removeIf([&gone](const Card &card) { return gone.contains(card.id); }) > 0) {
+        setShownCount(m_items.count());
+        emit changed();
+    }
+}
+
+QCoro::Task<> TrashNotifier::loadTrashAsync() {
+    const quint64 generation = ++m_generation;
+    m_items.clear();
+    setStatus(Loading);
+    QPointer<TrashNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        std::vector<Card> cards = co_await m_repository.fetchTrash();
+        if (!self || generation != m_generation) {
+            co_return;
+        }
+        m_items.reset(std::move(cards));
+        setShownCount(m_items.count());
+        setStatus(Ready);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self && generation == m_generation) {
+        setFailed(failure);
+    }
+}
+
+void TrashNotifier::loadTrash() {
+    loadTrashAsync();
+}
+
+QCoro::Task<TrashNotifier::Outcome> TrashNotifier::restoreTrashedCardsAsync(QStringList ids) {
+    const QStringList acted = trashIdsAmong(ids);
+    if (acted.isEmpty()) {
+        co_return Outcome::Nothing;
+    }
+    QPointer<TrashNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.restoreBookmarks(toStdIds(acted));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return failure ? Outcome::Failed : Outcome::Done;
+    }
+    if (failure) {
+        setFailed(failure);
+        co_return Outcome::Failed;
+    }
+    removeIds(acted);
+    if (m_invalidateCounts) {
+        m_invalidateCounts();
+    }
+    co_return Outcome::Done;
+}
+
+QCoro::Task<TrashNotifier::Outcome> TrashNotifier::deleteTrashedCardsAsync(QStringList ids) {
+    const QStringList acted = trashIdsAmong(ids);
+    if (acted.isEmpty()) {
+        co_return Outcome::Nothing;
+    }
+    QPointer<TrashNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.permanentDeleteBookmarks(toStdIds(acted));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return failure ? Outcome::Failed : Outcome::Done;
+    }
+    if (failure) {
+        setFailed(failure);
+        co_return Outcome::Failed;
+    }
+    removeIds(acted);
+    co_return Outcome::Done;
+}
+
+QCoro::Task<TrashNotifier::Outcome> TrashNotifier::purgeTrashAsync() {
+    QPointer<TrashNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.emptyTrash();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return failure ? Outcome::Failed : Outcome::Done;
+    }
+    if (failure) {
+        setFailed(failure);
+        co_return Outcome::Failed;
+    }
+    // A load still out would bring back what was just deleted.
+    ++m_generation;
+    m_items.clear();
+    setShownCount(0);
+    setStatus(Ready);
+    co_return Outcome::Done;
+}
+
+void TrashNotifier::invalidate() {
+    ++m_generation;
+    m_items.clear();
+    setShownCount(std::nullopt);
+    setStatus(Loading);
+}
+
+} // namespace tavrin
