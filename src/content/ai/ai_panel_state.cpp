@@ -353,6 +353,7 @@ void AiAskHistory::append(QString question, QString answer) {
     beginInsertRows({}, row, row);
     m_entries.emplace_back(std::move(question), std::move(answer));
     endInsertRows();
+    emit countChanged();
 }
 
 AiAskState::AiAskState(QObject *parent)

@@ -116,6 +116,7 @@ class AiAskHistory : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by AiAskState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { QuestionRole = Qt::UserRole + 1, AnswerRole };
@@ -125,7 +126,11 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    int count() const { return int(m_entries.size()); }
     void append(QString question, QString answer);
+
+signals:
+    void countChanged();
 
 private:
     std::vector<std::pair<QString, QString>> m_entries;

@@ -237,7 +237,6 @@ Flickable {
         Loader {
             objectName: "aiPanelSlot"
             property bool shown: item !== null && item.shown === true
-            implicitHeight: item ? item.implicitHeight : 0
             sourceComponent: view.aiPanel
             onLoaded: {
                 item.cardId = Qt.binding(function () { return view.card.id || "" })
