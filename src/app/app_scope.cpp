@@ -11,6 +11,7 @@
 #include "cards/core/cards_providers.h"
 #include "cards/core/trash/trash_notifier.h"
 #include "common/qml/snack_bar_controller.h"
+#include "content/settings/ai_settings_provider.h"
 #include "content/settings/archive_on_save_provider.h"
 #include "data/auth/auth_listener.h"
 #include "data/auth/auth_service.h"
@@ -24,6 +25,8 @@
 #include "platform/preferences.h"
 #include "platform/wallpaper_colors.h"
 #include "services/notification_service/notification_service.h"
+
+#include <QPointer>
 
 namespace tavrin {
 
@@ -77,6 +80,7 @@ AppScope::AppScope(Options options, QObject *parent)
     m_archiveOnSave = provide(new ArchiveOnSaveProvider(*m_preferences));
     // A new link card's page is archived right after it was stored.
     installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
+    installAiProviders(options.ai);
     showCardCountsInShell();
     showTrashCountInShell();
     connectReminders();
@@ -85,6 +89,19 @@ AppScope::AppScope(Options options, QObject *parent)
     connect(m_currentUser, &ProviderBase::changed, m_shell,
             [user = m_currentUser, shell = m_shell] { shell->setDisplayName(user->displayName()); });
     m_shell->setDisplayName(m_currentUser->displayName());
+}
+
+// The AI settings and the client built from them. The client sends the signed-in user's access
+// token, read at each request.
+void AppScope::installAiProviders(const AiServiceConfig &config) {
+    m_aiSettings = provide(new AiSettingsNotifier(*m_preferences, config.baseUrl));
+    auto accessToken = [backend = QPointer<BackendClient>(m_backend)]() -> std::optional<QString> {
+        if (!backend || !backend->auth().session()) {
+            return std::nullopt;
+        }
+        return backend->auth().session()->accessToken;
+    };
+    m_aiClient = provide(new AiClientProvider(*m_aiSettings, config.token, std::move(accessToken)));
 }
 
 // The side panel shows the counts and the number of upcoming reminders for the whole run: both

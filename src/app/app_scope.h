@@ -8,6 +8,7 @@
 #include "data/auth/user_scoped_providers.h"
 #include "platform/backend/backend_config.h"
 #include "platform/state/provider_scope.h"
+#include "services/ai/ai_service_config.h"
 
 #include <memory>
 
@@ -32,6 +33,8 @@ class DataProviders;
 class OrganisationProviders;
 class ArchiveOnSaveProvider;
 class CardsProviders;
+class AiSettingsNotifier;
+class AiClientProvider;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
         QString preferencesFile;
         // Where the backend is; start-up may replace the build's values from an env file.
         BackendConfig backend = BackendConfig::fromBuild();
+        // The AI service's address and credential; start-up may replace them from the env file.
+        AiServiceConfig ai = AiServiceConfig::fromBuild();
     };
 
     explicit AppScope(Options options, QObject *parent = nullptr);
@@ -69,6 +74,9 @@ public:
     ArchiveOnSaveProvider &archiveOnSave() const { return *m_archiveOnSave; }
     // Search and the trash.
     CardsProviders &cards() const { return *m_cards; }
+    // The AI settings and the AI service client built from them.
+    AiSettingsNotifier &aiSettings() const { return *m_aiSettings; }
+    AiClientProvider &aiClient() const { return *m_aiClient; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
@@ -80,6 +88,7 @@ private:
     void showCardCountsInShell();
     void connectReminders();
     void showTrashCountInShell();
+    void installAiProviders(const AiServiceConfig &config);
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<WallpaperColors> m_wallpaperColors;
@@ -100,6 +109,8 @@ private:
     OrganisationProviders *m_organisation = nullptr;
     ArchiveOnSaveProvider *m_archiveOnSave = nullptr;
     CardsProviders *m_cards = nullptr;
+    AiSettingsNotifier *m_aiSettings = nullptr;
+    AiClientProvider *m_aiClient = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };
