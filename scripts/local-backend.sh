@@ -9,6 +9,10 @@
 # <dir>/secrets.env; they are never part of the repository. After a successful start
 # <dir>/backend.env holds what clients and tests need (URL, keys, outbox, database socket).
 # The server binary comes from $TAVRIN_SERVER_BIN, else the newest build/*/server/tavrin-server.
+#
+# Beside it runs the local AI service tavrin-ai (its own bearer credential in secrets.env;
+# TAVRIN_AI_URL and TAVRIN_AI_TOKEN in backend.env), from $TAVRIN_AI_BIN, else the newest
+# build/*/server/ai/tavrin-ai; without such a binary the backend starts without it.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -67,6 +71,66 @@ server_binary() {
   echo "$newest"
 }
 
+ai_binary() {
+  if [ -n "${TAVRIN_AI_BIN:-}" ]; then
+    [ -x "$TAVRIN_AI_BIN" ] || die "TAVRIN_AI_BIN is not an executable: $TAVRIN_AI_BIN"
+    echo "$TAVRIN_AI_BIN"
+    return
+  fi
+  ls -t "$root"/build/*/server/ai/tavrin-ai 2>/dev/null | head -n 1 || true
+}
+
+# Stops the process of <dir>/<name>.pid when it still is <binary> started with <dir>/<ini>.
+stop_pid() {
+  local dir=$1 name=$2 binary=$3 ini=$4 pid
+  [ -f "$dir/$name.pid" ] || return 0
+  pid=$(cat "$dir/$name.pid")
+  # Only a process that still is ours is stopped; the id may have been reused.
+  if [[ $pid =~ ^[0-9]+$ ]] && [ -r "/proc/$pid/cmdline" ] &&
+    tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- "$binary.*$dir/$ini"; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -f "$dir/$name.pid"
+}
+
+# Starts tavrin-ai on a free port; prints its URL, or nothing when it could not start.
+start_ai() {
+  local dir=$1 bin=$2 attempt
+  for attempt in 1 2 3 4 5; do
+    local ai_port
+    ai_port=$(free_port)
+    (
+      umask 077
+      cat >"$dir/ai.ini" <<INI
+[ai]
+listen_address = 127.0.0.1
+port = $ai_port
+token = $AI_TOKEN
+models = qwen2.5:1.5b
+INI
+    )
+    nohup "$bin" --config "$dir/ai.ini" >"$dir/ai.log" 2>&1 &
+    local pid=$!
+    echo "$pid" >"$dir/ai.pid"
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      # Any answer means it listens: without the credential it is 401.
+      if curl -sS -o /dev/null -X POST "http://127.0.0.1:$ai_port/api/generate" 2>/dev/null; then
+        echo "http://127.0.0.1:$ai_port"
+        return 0
+      fi
+      sleep 0.1
+    done
+    stop_pid "$dir" ai tavrin-ai ai.ini
+  done
+  return 0
+}
+
 stop_server() {
   local dir=$1 pid
   [ -f "$dir/server.pid" ] || return 0
@@ -104,6 +168,12 @@ start() {
         echo "ANON_KEY=$(make_key anon "$secret")"
         echo "SERVICE_KEY=$(make_key service_role "$secret")"
       } >"$dir/secrets.env"
+    )
+  fi
+  if ! grep -q '^AI_TOKEN=' "$dir/secrets.env"; then
+    (
+      umask 077
+      echo "AI_TOKEN=$(openssl rand -hex 24)" >>"$dir/secrets.env"
     )
   fi
   # shellcheck disable=SC1091
@@ -173,6 +243,15 @@ INI
       sleep 0.1
     done
     if [ "$ready" -eq 1 ]; then
+      local ai_bin ai_url=""
+      ai_bin=$(ai_binary)
+      stop_pid "$dir" ai tavrin-ai ai.ini
+      if [ -n "$ai_bin" ]; then
+        ai_url=$(start_ai "$dir" "$ai_bin")
+        [ -n "$ai_url" ] || echo "local-backend: tavrin-ai did not start; see $dir/ai.log" >&2
+      else
+        echo "local-backend: no tavrin-ai binary; the AI features have no service" >&2
+      fi
       cat >"$dir/backend.env" <<ENV
 TAVRIN_BACKEND_URL=http://127.0.0.1:$server_port
 TAVRIN_ANON_KEY=$ANON_KEY
@@ -182,8 +261,15 @@ TAVRIN_OUTBOX=$dir/outbox
 TAVRIN_PG_HOST=$pg_dir
 TAVRIN_PG_PORT=$pg_port
 ENV
+      if [ -n "$ai_url" ]; then
+        {
+          echo "TAVRIN_AI_URL=$ai_url"
+          echo "TAVRIN_AI_TOKEN=$AI_TOKEN"
+        } >>"$dir/backend.env"
+      fi
       chmod 600 "$dir/backend.env"
       echo "local backend at http://127.0.0.1:$server_port"
+      [ -z "$ai_url" ] || echo "local AI service at $ai_url"
       return 0
     fi
     stop_server "$dir"
@@ -199,6 +285,7 @@ stop() {
   local dir=$1
   [ -d "$dir" ] || return 0
   dir=$(cd "$dir" && pwd)
+  stop_pid "$dir" ai tavrin-ai ai.ini
   stop_server "$dir"
   "$cluster" stop "$dir/pg"
   rm -f "$dir/backend.env"
