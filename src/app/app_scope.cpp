@@ -9,6 +9,7 @@
 #include "app/theme/theme_notifiers.h"
 #include "cards/core/card_archive.h"
 #include "common/qml/snack_bar_controller.h"
+#include "content/settings/ai_settings_provider.h"
 #include "content/settings/archive_on_save_provider.h"
 #include "data/auth/auth_listener.h"
 #include "data/auth/auth_service.h"
@@ -22,6 +23,8 @@
 #include "platform/preferences.h"
 #include "platform/wallpaper_colors.h"
 #include "services/notification_service/notification_service.h"
+
+#include <QPointer>
 
 namespace tavrin {
 
@@ -65,6 +68,7 @@ AppScope::AppScope(Options options, QObject *parent)
     m_archiveOnSave = provide(new ArchiveOnSaveProvider(*m_preferences));
     // A new link card's page is archived right after it was stored.
     installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
+    installAiProviders(options.ai);
     showCardCountsInShell();
     connectReminders();
     new FreedMemoryReleaser(m_data->cardList(), this);
@@ -72,6 +76,19 @@ AppScope::AppScope(Options options, QObject *parent)
     connect(m_currentUser, &ProviderBase::changed, m_shell,
             [user = m_currentUser, shell = m_shell] { shell->setDisplayName(user->displayName()); });
     m_shell->setDisplayName(m_currentUser->displayName());
+}
+
+// The AI settings and the client built from them. The client sends the signed-in user's access
+// token, read at each request.
+void AppScope::installAiProviders(const AiServiceConfig &config) {
+    m_aiSettings = provide(new AiSettingsNotifier(*m_preferences, config.baseUrl));
+    auto accessToken = [backend = QPointer<BackendClient>(m_backend)]() -> std::optional<QString> {
+        if (!backend || !backend->auth().session()) {
+            return std::nullopt;
+        }
+        return backend->auth().session()->accessToken;
+    };
+    m_aiClient = provide(new AiClientProvider(*m_aiSettings, config.token, std::move(accessToken)));
 }
 
 // The side panel shows the counts and the number of upcoming reminders for the whole run: both

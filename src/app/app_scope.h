@@ -8,6 +8,7 @@
 #include "data/auth/user_scoped_providers.h"
 #include "platform/backend/backend_config.h"
 #include "platform/state/provider_scope.h"
+#include "services/ai/ai_service_config.h"
 
 #include <memory>
 
@@ -31,6 +32,8 @@ class ReminderScheduler;
 class DataProviders;
 class OrganisationProviders;
 class ArchiveOnSaveProvider;
+class AiSettingsNotifier;
+class AiClientProvider;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -41,6 +44,8 @@ public:
         QString preferencesFile;
         // Where the backend is; start-up may replace the build's values from an env file.
         BackendConfig backend = BackendConfig::fromBuild();
+        // The AI service's address and credential; start-up may replace them from the env file.
+        AiServiceConfig ai = AiServiceConfig::fromBuild();
     };
 
     explicit AppScope(Options options, QObject *parent = nullptr);
@@ -66,6 +71,9 @@ public:
     OrganisationProviders &organisation() const { return *m_organisation; }
     // The web-archive switch of the settings.
     ArchiveOnSaveProvider &archiveOnSave() const { return *m_archiveOnSave; }
+    // The AI settings and the AI service client built from them.
+    AiSettingsNotifier &aiSettings() const { return *m_aiSettings; }
+    AiClientProvider &aiClient() const { return *m_aiClient; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
@@ -76,6 +84,7 @@ public:
 private:
     void showCardCountsInShell();
     void connectReminders();
+    void installAiProviders(const AiServiceConfig &config);
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<WallpaperColors> m_wallpaperColors;
@@ -95,6 +104,8 @@ private:
     DataProviders *m_data = nullptr;
     OrganisationProviders *m_organisation = nullptr;
     ArchiveOnSaveProvider *m_archiveOnSave = nullptr;
+    AiSettingsNotifier *m_aiSettings = nullptr;
+    AiClientProvider *m_aiClient = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };

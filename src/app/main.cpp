@@ -73,6 +73,17 @@ std::optional<tavrin::BackendConfig> backendConfig() {
     return config;
 }
 
+// The AI service the build names, or the one the env file names (the local run's own service).
+tavrin::AiServiceConfig aiServiceConfig() {
+    tavrin::AiServiceConfig config = tavrin::AiServiceConfig::fromBuild();
+    const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV");
+    if (!envFile.isEmpty()) {
+        // The backend's read of the same file has already reported a file that cannot be read.
+        config.applyEnvFile(envFile);
+    }
+    return config;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -96,8 +107,8 @@ int main(int argc, char *argv[]) {
     }
 
     // The provider scope: made first because it owns the formatter and the services below.
-    tavrin::AppScope scope(
-        tavrin::AppScope::Options{qEnvironmentVariable("TAVRIN_PREFERENCES_FILE"), *backend});
+    tavrin::AppScope scope(tavrin::AppScope::Options{qEnvironmentVariable("TAVRIN_PREFERENCES_FILE"),
+                                                     *backend, aiServiceConfig()});
 
     // 3. Russian everywhere: relative times, the locale of formatting and the toolkit's texts.
     tavrin::useRussianRelativeTime(scope.relativeTime());

@@ -15,6 +15,8 @@ Flickable {
     required property CardPageState pageState
     property var openCardEditor: null
     property var openPlaceholderPanel: null
+    // The AI panel of a card, given by the application.
+    property Component aiPanel: null
     // Opens the reminder sheet of a card id; its callback runs when the sheet has closed.
     property var openReminderSheet: null
     readonly property var card: pageState.card
@@ -229,9 +231,18 @@ Flickable {
         Item { objectName: "refreshPreviewSlot"; property bool shown: false }
     }
     Component {
-        // The AI panel's place; it appears with the AI features.
+        // The AI panel's place: the application gives the panel (a component with `cardId`,
+        // `shown` and `cardUpdated()`); without one the place stays empty.
         id: aiBlock
-        Item { objectName: "aiPanelSlot"; property bool shown: false }
+        Loader {
+            objectName: "aiPanelSlot"
+            property bool shown: item !== null && item.shown === true
+            sourceComponent: view.aiPanel
+            onLoaded: {
+                item.cardId = Qt.binding(function () { return view.card.id || "" })
+                item.cardUpdated.connect(view.pageState.refresh)
+            }
+        }
     }
     Component {
         // The place of the card's files; it appears with attachments.

@@ -18,6 +18,8 @@ Page {
     property var openCardEditor: null
     property var openPlaceholderPanel: null
     property var openReminderSheet: null
+    // The AI panel shown among the card's blocks.
+    property Component aiPanel: null
     readonly property alias pageState: cardState
 
     objectName: "cardPage"
@@ -77,6 +79,7 @@ Page {
             openCardEditor: root.openCardEditor
             openPlaceholderPanel: root.openPlaceholderPanel
             openReminderSheet: root.openReminderSheet
+            aiPanel: root.aiPanel
             onLeave: root.back()
         }
     }

@@ -1,0 +1,244 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tavrin.Common
+import Tavrin.AppCore
+import Tavrin.CardsCore
+import Tavrin.Cards
+import Tavrin.ContentCore
+import Tavrin.Content
+import TavrinAiTest
+
+Item {
+    id: root
+    width: 1000
+    height: 800
+
+    Component {
+        id: cardPageComponent
+        CardPage {
+            width: root.width
+            height: root.height
+            aiPanel: Component { AiPanel {} }
+        }
+    }
+    DialogHost {}
+
+    TestCase {
+        name: "AiPanel"
+        when: windowShown
+
+        property string articleId: ""
+
+        // Dialog contents belong to the dialog host; it shows them in the window's overlay.
+        function overlayChild(name) {
+            return findChild(root.Overlay.overlay, name) || findChild(root, name)
+        }
+        function openCard(id) {
+            const page = createTemporaryObject(cardPageComponent, root, { page: { parameters: { id: id } } })
+            tryCompare(page.pageState, "status", CardPageState.Ready, 15000)
+            let panel = null
+            tryVerify(function () { panel = findChild(page, "aiPanel"); return panel !== null && panel.width > 0 }, 5000)
+            root.Window.window.requestActivate()
+            return { page: page, panel: panel }
+        }
+        function waitForDialog(name) {
+            let dialog = null
+            tryVerify(function () { dialog = overlayChild(name); return dialog !== null && dialog.visible }, 20000)
+            // The dialog's opening animation ends before clicks reach it.
+            wait(300)
+            return dialog
+        }
+        function waitClosed(name) {
+            tryVerify(function () { const d = overlayChild(name); return d === null || !d.visible }, 5000)
+        }
+        function articleCard() {
+            if (articleId === "")
+                articleId = AiBackend.createCard("https://bees.example/article", "Пчёлы", "О жизни пчёл",
+                                                 AiBackend.article(), ["природа"])
+            verify(articleId !== "")
+            return articleId
+        }
+
+        function cleanup() {
+            AiBackend.setEndpoint("")
+            AiBackend.setAiEnabled(true)
+        }
+
+        function test_1_describeAndKeepAsNote() {
+            const id = articleCard()
+            const shown = openCard(id)
+            const chip = findChild(shown.panel, "aiDescriptionChip")
+            verify(chip.enabled)
+            mouseClick(chip)
+            const dialog = waitForDialog("aiDescriptionDialog")
+            // All three actions wait while the result is open.
+            verify(shown.panel.panelState.busy)
+            verify(!findChild(shown.panel, "aiTagsChip").enabled)
+            verify(!findChild(shown.panel, "aiAskChip").enabled)
+            const summary = findChild(dialog, "aiSummaryText").text
+            verify(summary.length > 40, summary)
+            // The local service quotes the text.
+            verify(AiBackend.article().indexOf(summary.split(". ")[0]) >= 0, summary)
+            mouseClick(findChild(dialog, "aiDescriptionSaveButton"))
+            tryCompare(SnackBars, "text", "Нейроописание сохранено в заметки", 15000)
+            tryCompare(shown.panel.panelState, "busy", false, 5000)
+            compare(AiBackend.noteTexts(id), [summary])
+            // The page's notes follow.
+            tryVerify(function () { return findChild(shown.page, "cardNoteBox") !== null }, 10000)
+        }
+
+        function test_2_closedDescriptionKeepsNothing() {
+            const id = articleCard()
+            const notesBefore = AiBackend.noteTexts(id).length
+            const shown = openCard(id)
+            mouseClick(findChild(shown.panel, "aiDescriptionChip"))
+            const dialog = waitForDialog("aiDescriptionDialog")
+            mouseClick(findChild(dialog, "aiDescriptionCloseButton"))
+            tryCompare(shown.panel.panelState, "busy", false, 5000)
+            compare(AiBackend.noteTexts(id).length, notesBefore)
+            verify(findChild(shown.panel, "aiDescriptionChip").enabled)
+        }
+
+        function test_3_pickAndAddTags() {
+            const id = AiBackend.createCard("https://bees.example/tags", "Пчёлы и мёд", "", AiBackend.article(),
+                                            ["природа"])
+            const shown = openCard(id)
+            mouseClick(findChild(shown.panel, "aiTagsChip"))
+            const dialog = waitForDialog("aiTagsDialog")
+            const suggestions = dialog.suggestions
+            verify(suggestions.length >= 3, JSON.stringify(suggestions))
+            verify(suggestions.indexOf("природа") < 0)
+            // Every suggestion starts chosen; the first is unchosen here.
+            compare(dialog.chosen.length, suggestions.length)
+            const firstChip = findChild(dialog, "aiTagChip0")
+            verify(firstChip.checked)
+            mouseClick(firstChip)
+            verify(!firstChip.checked)
+            compare(dialog.chosen.length, suggestions.length - 1)
+            // Meanwhile another device adds a tag to the card.
+            AiBackend.addTagElsewhere(id, "извне")
+            mouseClick(findChild(dialog, "aiTagsAddButton"))
+            tryCompare(SnackBars, "text", "Добавлено тегов: " + (suggestions.length - 1), 15000)
+            tryCompare(shown.panel.panelState, "busy", false, 5000)
+            const stored = AiBackend.storedTags(id)
+            compare(stored.slice(0, 2), ["природа", "извне"])
+            compare(stored.slice(2), suggestions.slice(1))
+            // The page shows the stored tags.
+            tryVerify(function () {
+                const tags = findChild(shown.page, "cardTags")
+                return tags !== null && shown.page.pageState.card.tags.length === stored.length
+            }, 10000)
+        }
+
+        function test_4_tagsWithNothingChosenSaveNothing() {
+            const id = AiBackend.createCard("https://bees.example/none", "Пчёлы", "", AiBackend.article(), [])
+            const shown = openCard(id)
+            mouseClick(findChild(shown.panel, "aiTagsChip"))
+            const dialog = waitForDialog("aiTagsDialog")
+            for (let i = 0; i < dialog.suggestions.length; ++i)
+                mouseClick(findChild(dialog, "aiTagChip" + i))
+            compare(dialog.chosen.length, 0)
+            const before = SnackBars.currentId
+            mouseClick(findChild(dialog, "aiTagsAddButton"))
+            tryCompare(shown.panel.panelState, "busy", false, 5000)
+            compare(AiBackend.storedTags(id), [])
+            compare(SnackBars.currentId, before)
+        }
+
+        function test_5_askTwiceKeepsTheHistory() {
+            const id = articleCard()
+            const shown = openCard(id)
+            mouseClick(findChild(shown.panel, "aiAskChip"))
+            const dialog = waitForDialog("aiAskDialog")
+            const field = findChild(dialog, "aiQuestionFieldInput")
+            tryVerify(function () { return field.activeFocus }, 5000)
+            field.text = "Что пчёлы делают из нектара?"
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog.askState.history, "count", 1, 20000)
+            tryCompare(field, "text", "")
+            field.text = "Как пчёлы проводят зиму?"
+            // The send button asks as Enter does.
+            mouseClick(findChild(dialog, "aiQuestionFieldTrailing"))
+            // A question while one is being answered is ignored.
+            verify(!dialog.askState.submitQuestion("Ещё вопрос"))
+            tryCompare(dialog.askState.history, "count", 2, 20000)
+            const answers = []
+            const questions = []
+            for (let row = 0; row < 2; ++row) {
+                const index = dialog.askState.history.index(row, 0)
+                questions.push(dialog.askState.history.data(index, Qt.UserRole + 1))
+                answers.push(dialog.askState.history.data(index, Qt.UserRole + 2))
+            }
+            compare(questions, ["Что пчёлы делают из нектара?", "Как пчёлы проводят зиму?"])
+            verify(answers[0].indexOf("нектар") >= 0, answers[0])
+            verify(answers[1].indexOf("Зимой") >= 0, answers[1])
+            mouseClick(findChild(dialog, "aiAskCloseButton"))
+            waitClosed("aiAskDialog")
+            // Reopened, the dialog starts empty.
+            mouseClick(findChild(shown.panel, "aiAskChip"))
+            const again = waitForDialog("aiAskDialog")
+            compare(again.askState.history.count, 0)
+            mouseClick(findChild(again, "aiAskCloseButton"))
+            waitClosed("aiAskDialog")
+        }
+
+        function test_6_failedQuestionKeepsTheField() {
+            const id = articleCard()
+            const shown = openCard(id)
+            AiBackend.setEndpoint(AiBackend.closedEndpoint())
+            mouseClick(findChild(shown.panel, "aiAskChip"))
+            const dialog = waitForDialog("aiAskDialog")
+            const field = findChild(dialog, "aiQuestionFieldInput")
+            field.text = "Сколько весит улей?"
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog.askState.history, "count", 1, 20000)
+            compare(dialog.askState.history.data(dialog.askState.history.index(0, 0), Qt.UserRole + 2),
+                    "Не удалось связаться с AI-сервером.")
+            compare(field.text, "Сколько весит улей?")
+            mouseClick(findChild(dialog, "aiAskCloseButton"))
+            waitClosed("aiAskDialog")
+        }
+
+        function test_7_unreachableServiceIsReported() {
+            const id = articleCard()
+            const shown = openCard(id)
+            AiBackend.setEndpoint(AiBackend.closedEndpoint())
+            mouseClick(findChild(shown.panel, "aiDescriptionChip"))
+            tryVerify(function () { return !shown.panel.panelState.busy || SnackBars.text !== "" }, 20000)
+            compare(overlayChild("aiDescriptionDialog"), null)
+            tryCompare(SnackBars, "text", "Не удалось связаться с AI-сервером.", 20000)
+            tryCompare(shown.panel.panelState, "busy", false, 5000)
+            AiBackend.setEndpoint("")
+        }
+
+        function test_8_noteWithoutTextAsksNothing() {
+            const id = AiBackend.createCard("", "", "", "", [])
+            verify(id !== "")
+            const shown = openCard(id)
+            // The service is unreachable: any request would report so instead.
+            AiBackend.setEndpoint(AiBackend.closedEndpoint())
+            mouseClick(findChild(shown.panel, "aiDescriptionChip"))
+            tryCompare(SnackBars, "text", "Нет текста для анализа", 15000)
+            tryCompare(shown.panel.panelState, "busy", false, 5000)
+            SnackBars.dismiss()
+            mouseClick(findChild(shown.panel, "aiTagsChip"))
+            tryCompare(SnackBars, "text", "Нет текста для анализа", 15000)
+            tryCompare(shown.panel.panelState, "busy", false, 5000)
+        }
+
+        function test_9_hiddenWhileAiIsOff() {
+            const id = articleCard()
+            const shown = openCard(id)
+            const slot = findChild(shown.page, "aiPanelSlot")
+            verify(slot.shown)
+            AiBackend.setAiEnabled(false)
+            tryCompare(slot, "shown", false)
+            compare(shown.panel.visible, false)
+            compare(shown.panel.implicitHeight, 0)
+            AiBackend.setAiEnabled(true)
+            tryCompare(slot, "shown", true)
+        }
+    }
+}
