@@ -50,7 +50,9 @@ AbstractButton {
                 horizontalAlignment: Text.AlignHCenter
                 text: chip.text
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                // A narrow window shrinks a long label rather than cut it.
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: 8
                 font.family: Theme.labelMedium.family
                 font.pointSize: 11.5
                 font.weight: Font.Medium

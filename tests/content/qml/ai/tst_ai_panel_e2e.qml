@@ -240,5 +240,61 @@ Item {
             AiBackend.setAiEnabled(true)
             tryCompare(slot, "shown", true)
         }
+
+        // Screenshots for review (only with TAVRIN_SHOTS_DIR): the panel on the card page, the
+        // summary, the tags and the question dialog, 1000 and 360 wide, light and dark.
+        function test_zz_screenshots() {
+            if (AiBackend.shotsDir === "")
+                skip("no TAVRIN_SHOTS_DIR")
+            const win = root.Window.window
+            const id = articleCard()
+            for (const dark of [false, true]) {
+                AiBackend.setDark(dark)
+                const theme = dark ? "dark" : "light"
+                for (const width of [1000, 360]) {
+                    root.width = width
+                    win.width = width
+                    const shown = openCard(id)
+                    const flick = findChild(shown.page, "cardDetailView")
+                    const y = shown.panel.mapToItem(flick.contentItem, 0, 0).y
+                    flick.contentY = Math.max(0, Math.min(y - 200, flick.contentHeight - flick.height))
+                    wait(500)
+                    AiBackend.shoot(shown.page, "ai-panel-" + width + "-" + theme)
+                    mouseClick(findChild(shown.panel, "aiDescriptionChip"))
+                    let dialog = waitForDialog("aiDescriptionDialog")
+                    wait(300)
+                    AiBackend.shoot(shown.page, "ai-summary-" + width + "-" + theme)
+                    mouseClick(findChild(dialog, "aiDescriptionCloseButton"))
+                    tryCompare(shown.panel.panelState, "busy", false, 5000)
+                    waitClosed("aiDescriptionDialog")
+                    mouseClick(findChild(shown.panel, "aiTagsChip"))
+                    dialog = waitForDialog("aiTagsDialog")
+                    mouseClick(findChild(dialog, "aiTagChip1"))
+                    wait(300)
+                    AiBackend.shoot(shown.page, "ai-tags-" + width + "-" + theme)
+                    mouseClick(findChild(dialog, "aiTagsCancelButton"))
+                    tryCompare(shown.panel.panelState, "busy", false, 5000)
+                    waitClosed("aiTagsDialog")
+                    mouseClick(findChild(shown.panel, "aiAskChip"))
+                    dialog = waitForDialog("aiAskDialog")
+                    const field = findChild(dialog, "aiQuestionFieldInput")
+                    for (const question of ["Что пчёлы делают из нектара?", "Как пчёлы проводят зиму?"]) {
+                        field.text = question
+                        field.forceActiveFocus()
+                        keyClick(Qt.Key_Return)
+                        tryCompare(field, "text", "", 20000)
+                    }
+                    field.text = "Сколько ячеек в сотах?"
+                    wait(400)
+                    AiBackend.shoot(shown.page, "ai-ask-" + width + "-" + theme)
+                    mouseClick(findChild(dialog, "aiAskCloseButton"))
+                    waitClosed("aiAskDialog")
+                    shown.page.destroy()
+                }
+            }
+            root.width = 1000
+            win.width = 1000
+            AiBackend.setDark(false)
+        }
     }
 }
