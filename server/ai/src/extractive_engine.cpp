@@ -133,8 +133,8 @@ QString ExtractiveEngine::summarize(const QString &source) {
     for (std::size_t i = 0; i < text.sentences.size(); ++i) {
         const Sentence &sentence = text.sentences[i];
         const auto words = int(sentence.words.size());
-        if (!sentence.heading && words >= kMinSummaryWords && words <= kMaxSummaryWords &&
-            sentence.contentWords >= kMinSummaryContentWords) {
+        if (!sentence.heading && !sentence.listItem && words >= kMinSummaryWords &&
+            words <= kMaxSummaryWords && sentence.contentWords >= kMinSummaryContentWords) {
             candidates.push_back(i);
         }
     }
@@ -334,6 +334,10 @@ QString ExtractiveEngine::answer(const QString &source, const QString &question)
     std::vector<std::pair<double, std::size_t>> scored;
     for (std::size_t i = 0; i < text.sentences.size(); ++i) {
         const Sentence &sentence = text.sentences[i];
+        // A heading names a topic; it answers nothing.
+        if (sentence.heading) {
+            continue;
+        }
         QHash<QString, int> counts;
         for (const Word &word : sentence.words) {
             if (queryStems.contains(word.stem)) {

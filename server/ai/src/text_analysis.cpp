@@ -67,7 +67,8 @@ void addSentence(AnalysedText &text, qsizetype start, qsizetype end, Stemmer &st
     sentence.start = start;
     sentence.length = end - start;
     const QChar first = text.source.at(start);
-    sentence.heading = first == u'#' || first == u'\u2022';
+    sentence.heading = first == u'#';
+    sentence.listItem = first == u'\u2022';
     collectWords(text.source, start, end, stemmer, sentence.words);
     for (const Word &word : sentence.words) {
         sentence.contentWords += word.content ? 1 : 0;

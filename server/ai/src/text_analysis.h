@@ -24,7 +24,8 @@ struct Sentence {
     qsizetype start = 0;
     qsizetype length = 0;
     std::vector<Word> words;
-    bool heading = false; // an extracted heading ("# ...") or list item ("• ...")
+    bool heading = false;  // an extracted heading ("# ...")
+    bool listItem = false; // an extracted list item ("• ...")
     int contentWords = 0;
 };
 

@@ -80,10 +80,16 @@ QCoro::Task<std::optional<Card>> aiCardFor(AiPanelServices services, QString id)
 
 QCoro::Task<std::optional<QString>> aiSourceTextFor(AiPanelServices services, QString id) {
     QCoro::Task<std::optional<Card>> reading = aiCardFor(services, id);
-    const std::optional<Card> card = co_await std::move(reading);
+    std::optional<Card> card = co_await std::move(reading);
     if (!card) {
         co_return std::nullopt;
     }
+    QCoro::Task<std::optional<QString>> loading = aiSourceTextOf(std::move(services), std::move(*card));
+    std::optional<QString> text = co_await std::move(loading);
+    co_return text;
+}
+
+QCoro::Task<std::optional<QString>> aiSourceTextOf(AiPanelServices services, Card card) {
     AiSourceTextReaders readers;
     if (const CardRepository *repository = services.repository) {
         readers.fetchCard = [repository](std::string cardId) {
@@ -91,7 +97,7 @@ QCoro::Task<std::optional<QString>> aiSourceTextFor(AiPanelServices services, QS
         };
     }
     readers.fetchPageText = services.fetchPageText;
-    QCoro::Task<std::optional<QString>> loading = loadSourceText(*card, std::move(readers));
+    QCoro::Task<std::optional<QString>> loading = loadSourceText(std::move(card), std::move(readers));
     std::optional<QString> text = co_await std::move(loading);
     co_return text;
 }
@@ -238,8 +244,11 @@ QCoro::Task<> AiPanelState::runAiTagsAsync() {
     try {
         QCoro::Task<std::optional<Card>> reading = aiCardFor(services, cardId);
         const std::optional<Card> card = co_await std::move(reading);
-        QCoro::Task<std::optional<QString>> loading = aiSourceTextFor(services, cardId);
-        const std::optional<QString> text = co_await std::move(loading);
+        std::optional<QString> text;
+        if (card) {
+            QCoro::Task<std::optional<QString>> loading = aiSourceTextOf(services, *card);
+            text = co_await std::move(loading);
+        }
         if (!self) {
             co_return;
         }

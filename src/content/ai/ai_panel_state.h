@@ -177,7 +177,9 @@ private:
 
 // The card of `id` as the application holds it: the list's copy, else the stored card.
 QCoro::Task<std::optional<Card>> aiCardFor(AiPanelServices services, QString id);
-// The source text of the card of `id`; none for a card without text or a card that is gone.
+// The source text of a card; none for a card without text.
+QCoro::Task<std::optional<QString>> aiSourceTextOf(AiPanelServices services, Card card);
+// The same for the card of `id`; none also for a card that is gone.
 QCoro::Task<std::optional<QString>> aiSourceTextFor(AiPanelServices services, QString id);
 
 } // namespace tavrin
