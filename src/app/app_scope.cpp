@@ -14,8 +14,9 @@
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
 #include "data/data_providers.h"
-#include "organisation/reminders/core/reminder_scheduler.h"
+#include "data/sharing/sharing_providers.h"
 #include "organisation/core/organisation_providers.h"
+#include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/keychain_secret_store.h"
 #include "platform/notifications/make_notification_platform.h"
@@ -56,6 +57,9 @@ AppScope::AppScope(Options options, QObject *parent)
     m_data = provide(new DataProviders(*m_backend));
     m_data->provideTo(*this);
     m_data->addUserScoped(m_userScopedProviders);
+    m_sharing = new SharingProviders(*m_backend, *m_currentUser, m_data->collectionList(), this);
+    m_sharing->provideTo(*this);
+    m_sharing->addUserScoped(m_userScopedProviders);
     m_organisation = new OrganisationProviders(*m_data, *m_preferences, *m_currentUser, m_snackBars, this);
     m_organisation->provideTo(*this);
     // "Все карточки" is not the selected row while a collection is.
@@ -97,6 +101,7 @@ void AppScope::showCardCountsInShell() {
 // auth objects go in the reverse order of their making, the backend client last of them.
 AppScope::~AppScope() {
     delete m_organisation;
+    delete m_sharing;
     delete m_data;
     delete m_authListener;
     delete m_currentUser;

@@ -30,6 +30,7 @@ class NotificationService;
 class ReminderScheduler;
 class DataProviders;
 class OrganisationProviders;
+class SharingProviders;
 class ArchiveOnSaveProvider;
 
 class AppScope : public ProviderScope {
@@ -64,6 +65,9 @@ public:
     DataProviders &data() const { return *m_data; }
     // The collection tree's state and the expanded collections.
     OrganisationProviders &organisation() const { return *m_organisation; }
+    // The sharing repository, the shared collections, roles and members, and their realtime
+    // change signals.
+    SharingProviders &sharing() const { return *m_sharing; }
     // The web-archive switch of the settings.
     ArchiveOnSaveProvider &archiveOnSave() const { return *m_archiveOnSave; }
     // Every provider holding one user's data is added here when it is made; the auth listener
@@ -94,6 +98,7 @@ private:
     ReminderScheduler *m_reminderScheduler = nullptr;
     DataProviders *m_data = nullptr;
     OrganisationProviders *m_organisation = nullptr;
+    SharingProviders *m_sharing = nullptr;
     ArchiveOnSaveProvider *m_archiveOnSave = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
