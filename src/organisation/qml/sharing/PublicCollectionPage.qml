@@ -136,7 +136,7 @@ Page {
 
         footer: Item {
             width: list.width
-            height: publicPage.cards.length === 0 ? Math.max(240, list.height - list.headerItem.height) : 16
+            height: publicPage.cards.length === 0 ? Math.max(240, list.height - (list.headerItem ? list.headerItem.height : 0)) : 16
             Column {
                 objectName: "publicEmpty"
                 visible: publicPage.cards.length === 0
