@@ -106,8 +106,38 @@ Page {
     header: AppBar {
         id: appBar
         title: collection.title
+        // The collection's own actions stay in the bar; the title gives way to them.
+        minimumTitleWidth: 120
         titleDotColor: collection.colorText !== "" ? collection.colorText : Theme.primary
         scrolled: content.item && content.item.flickable ? !content.item.flickable.atYBeginning : false
+
+        // On a narrow window the layouts go into the overflow menu.
+        menuItems: [
+            MenuItem {
+                text: "Список"
+                checkable: true
+                checked: collection.viewMode === CardViewMode.List
+                onTriggered: collection.viewMode = CardViewMode.List
+            },
+            MenuItem {
+                text: "Сетка"
+                checkable: true
+                checked: collection.viewMode === CardViewMode.Grid
+                onTriggered: collection.viewMode = CardViewMode.Grid
+            },
+            MenuItem {
+                text: "Плитка"
+                checkable: true
+                checked: collection.viewMode === CardViewMode.Masonry
+                onTriggered: collection.viewMode = CardViewMode.Masonry
+            },
+            MenuItem {
+                text: "Заголовки"
+                checkable: true
+                checked: collection.viewMode === CardViewMode.Headlines
+                onTriggered: collection.viewMode = CardViewMode.Headlines
+            }
+        ]
 
         IconButton {
             objectName: "shareCollectionButton"
@@ -140,6 +170,7 @@ Page {
         }
         ViewModeSwitch {
             objectName: "collectionViewMode"
+            visible: !appBar.overflowing
             Layout.leftMargin: 4
             mode: collection.viewMode
             onChosen: (mode) => collection.viewMode = mode
@@ -181,7 +212,6 @@ Page {
         CardSelectionBar {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
-            visible: collection.mayEdit
             active: collection.mayEdit && cardList.selectionMode
             count: cardList.selectedIds.length
             onCloseClicked: cardList.clearSelection()

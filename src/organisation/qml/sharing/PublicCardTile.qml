@@ -81,7 +81,7 @@ Item {
                 spacing: 6
                 Text {
                     objectName: "publicCardSource"
-                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
                     Layout.maximumWidth: implicitWidth
                     text: tile.card.domainOrUrl
                     textFormat: Text.PlainText
@@ -102,7 +102,10 @@ Item {
                     font: Theme.bodySmall
                     color: Theme.onSurfaceVariant
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                }
             }
         }
         Icon {
