@@ -106,6 +106,7 @@ private slots:
     void inviteLinkAcceptedByAThirdUser();
     void publicLinkShowsCardsSignedOutUntilSwitchedOff();
     void removedMemberLosesTheCollection();
+    void memberLeavesTheCollection();
     void deletedCollectionLeavesEveryMember();
 
 private:
@@ -386,8 +387,25 @@ void TstSharingE2e::removedMemberLosesTheCollection() {
     QVERIFY(!m_second->sharing->canEditCard().canEditCardIn(m_collectionId));
 }
 
-void TstSharingE2e::deletedCollectionLeavesEveryMember() {
+void TstSharingE2e::memberLeavesTheCollection() {
     QVERIFY(m_third->sees(m_collectionId));
+    CollectionPageState page(pageSources(*m_third));
+    page.setCollectionId(QString::fromStdString(m_collectionId));
+    QVERIFY(page.canLeave());
+    QSignalSpy left(&page, &CollectionPageState::left);
+    QVERIFY(runToEnd(page.leaveAsync()).value.value_or(false));
+    QCOMPARE(left.count(), 1);
+    QVERIFY(!page.leaving());
+    QVERIFY(waitFor([&] { return !m_third->sees(m_collectionId); }));
+    QVERIFY(waitFor([&] { return !m_third->sharing->sharedWithMe().roleOf(m_collectionId).has_value(); }));
+}
+
+void TstSharingE2e::deletedCollectionLeavesEveryMember() {
+    // Back in as viewer, by the owner's invite.
+    const auto invited = runToEnd(m_owner->sharing->repository().inviteCollaborator(
+        m_collectionId, m_third->email().toStdString(), CollaboratorRole::viewer));
+    QVERIFY2(invited.value, invited.error.c_str());
+    QVERIFY(waitFor([&] { return m_third->sees(m_collectionId); }));
     CollectionPageState page(pageSources(*m_owner));
     page.setCollectionId(QString::fromStdString(m_collectionId));
     QVERIFY(page.canManage());
