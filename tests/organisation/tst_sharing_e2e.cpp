@@ -103,6 +103,7 @@ private slots:
     void dialogCreatesEditsAndKeepsARefusedSave();
     void viewerSeesTheCollectionArriveAndMayNotEdit();
     void promotedToEditorMayEdit();
+    void inviteOfAnUnknownAddressFallsBackToALink();
     void inviteLinkAcceptedByAThirdUser();
     void publicLinkShowsCardsSignedOutUntilSwitchedOff();
     void removedMemberLosesTheCollection();
@@ -280,6 +281,37 @@ void TstSharingE2e::promotedToEditorMayEdit() {
                      .select(u"id"_s)
                      .execute());
     QVERIFY2(patched.value && patched.value->size() == 1, patched.error.c_str());
+}
+
+void TstSharingE2e::inviteOfAnUnknownAddressFallsBackToALink() {
+    CollaboratorsSectionState members({m_owner->sharing.get(), &m_owner->collections(),
+                                       m_owner->snackBars.get(), kSiteBase, m_owner->targets()});
+    members.setCollectionId(QString::fromStdString(m_collectionId));
+    // Nobody has this address: the direct invite fails, a link is made, and since the backend does
+    // not mail links of another site, the link is handed over by hand and the address stays.
+    const QString unknown = uniqueEmail(u"nobody"_s);
+    members.setEmail(unknown);
+    runTask(members.inviteAsync());
+    QCOMPARE(m_owner->messages.last(), u"Email недоступен — отправьте ссылку вручную"_s);
+    QVERIFY2(m_owner->copied.last().startsWith(u"https://tavrin.example/invite/"_s),
+             qPrintable(m_owner->copied.last()));
+    QCOMPARE(members.email(), unknown);
+    QVERIFY(!members.busy());
+
+    // Blanks do nothing at all.
+    const qsizetype shown = m_owner->messages.size();
+    members.setEmail(u"   "_s);
+    runTask(members.inviteAsync());
+    QCOMPARE(m_owner->messages.size(), shown);
+
+    // A collection that is not the user's: no invite and no link.
+    CollaboratorsSectionState foreign({m_owner->sharing.get(), &m_owner->collections(),
+                                       m_owner->snackBars.get(), kSiteBase, m_owner->targets()});
+    foreign.setCollectionId(u"00000000-0000-4000-8000-000000000001"_s);
+    foreign.setEmail(m_second->email());
+    runTask(foreign.inviteAsync());
+    QCOMPARE(m_owner->messages.last(), u"Не удалось пригласить."_s);
+    QVERIFY(!foreign.busy());
 }
 
 void TstSharingE2e::inviteLinkAcceptedByAThirdUser() {
