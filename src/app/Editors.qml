@@ -3,6 +3,7 @@ import QtQuick
 import Tavrin.Theme
 import Tavrin.Common
 import Tavrin.Cards
+import Tavrin.Organisation
 
 // Openers of the card editor and of the collection edit dialog.
 QtObject {
@@ -21,10 +22,15 @@ QtObject {
         return Dialogs.openAdaptive(cardEditor, properties, function () { if (onClosed) onClosed() })
     }
 
-    // The collection edit dialog for `collection` (none: a new collection); `onClosed` gets the
-    // collection the dialog returns, or none.
+    // The collection edit dialog for `collection` (its id, or an object with `id`; none: a new
+    // collection); `onClosed` gets the id of the collection the dialog saved, or none.
     function showCollectionEditDialog(collection, onClosed) {
-        return Dialogs.openDialog(placeholder, { title: collection ? "Редактирование коллекции" : "Новая коллекция" },
+        let id = ""
+        if (typeof collection === "string")
+            id = collection
+        else if (collection && collection.id)
+            id = collection.id
+        return Dialogs.openDialog(collectionEditor, { collectionId: id },
                                   function (result) { if (onClosed) onClosed(result === undefined ? null : result) })
     }
 
@@ -44,6 +50,12 @@ QtObject {
         return Dialogs.openDialog(shortcutsHelp, { entries: entries }, function () { if (onClosed) onClosed() })
     }
 
+    // The share dialog of a collection; `onClosed` runs once it is closed.
+    function showShareCollectionDialog(collectionId, onClosed) {
+        return Dialogs.openDialog(shareDialog, { collectionId: collectionId },
+                                  function () { if (onClosed) onClosed() })
+    }
+
     // A panel of a feature that is not built yet, as the card page's side panels open.
     function showPlaceholderPanel(title) {
         return Dialogs.openAdaptive(placeholder, { title: title }, null)
@@ -51,6 +63,12 @@ QtObject {
 
     property Component cardEditor: Component {
         CardEditor {}
+    }
+    property Component collectionEditor: Component {
+        CollectionEditDialog {}
+    }
+    property Component shareDialog: Component {
+        ShareCollectionDialog {}
     }
 
     property Component cardFilterSheet: Component {

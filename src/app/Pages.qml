@@ -23,6 +23,15 @@ QtObject {
 
     property Component search: Component { SearchPage {} }
     property Component trash: Component { TrashPage {} }
+    property Component collection: Component {
+        CollectionPage {
+            openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
+            openCollectionEditor: function (id, onClosed) { Editors.showCollectionEditDialog(id, onClosed) }
+            openShareDialog: function (id, onClosed) { Editors.showShareCollectionDialog(id, onClosed) }
+        }
+    }
+    property Component invite: Component { InvitePage {} }
+    property Component publicCollection: Component { PublicCollectionPage {} }
     property Component reminders: Component { RemindersPage {} }
     property Component reader: Component { ReaderPage {} }
     property Component card: Component {
@@ -46,6 +55,9 @@ QtObject {
         case "tags": return tags
         case "reader": return reader
         case "card": return card
+        case "collection": return collection
+        case "invite": return invite
+        case "publicCollection": return publicCollection
         default: return placeholder
         }
     }

@@ -17,6 +17,7 @@
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
 #include "data/data_providers.h"
+#include "data/sharing/sharing_providers.h"
 #include "organisation/core/organisation_providers.h"
 #include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
@@ -61,6 +62,9 @@ AppScope::AppScope(Options options, QObject *parent)
     m_data = provide(new DataProviders(*m_backend));
     m_data->provideTo(*this);
     m_data->addUserScoped(m_userScopedProviders);
+    m_sharing = new SharingProviders(*m_backend, *m_currentUser, m_data->collectionList(), this);
+    m_sharing->provideTo(*this);
+    m_sharing->addUserScoped(m_userScopedProviders);
     m_organisation = new OrganisationProviders(*m_data, *m_preferences, *m_currentUser, m_snackBars, this);
     m_organisation->provideTo(*this);
     m_cards = new CardsProviders(
@@ -136,6 +140,7 @@ void AppScope::showTrashCountInShell() {
 AppScope::~AppScope() {
     delete m_cards;
     delete m_organisation;
+    delete m_sharing;
     delete m_data;
     delete m_authListener;
     delete m_currentUser;

@@ -31,6 +31,7 @@ class NotificationService;
 class ReminderScheduler;
 class DataProviders;
 class OrganisationProviders;
+class SharingProviders;
 class ArchiveOnSaveProvider;
 class CardsProviders;
 class AiSettingsNotifier;
@@ -70,6 +71,9 @@ public:
     DataProviders &data() const { return *m_data; }
     // The collection tree's state and the expanded collections.
     OrganisationProviders &organisation() const { return *m_organisation; }
+    // The sharing repository, the shared collections, roles and members, and their realtime
+    // change signals.
+    SharingProviders &sharing() const { return *m_sharing; }
     // The web-archive switch of the settings.
     ArchiveOnSaveProvider &archiveOnSave() const { return *m_archiveOnSave; }
     // Search and the trash.
@@ -107,6 +111,7 @@ private:
     ReminderScheduler *m_reminderScheduler = nullptr;
     DataProviders *m_data = nullptr;
     OrganisationProviders *m_organisation = nullptr;
+    SharingProviders *m_sharing = nullptr;
     ArchiveOnSaveProvider *m_archiveOnSave = nullptr;
     CardsProviders *m_cards = nullptr;
     AiSettingsNotifier *m_aiSettings = nullptr;

@@ -124,7 +124,7 @@ Item {
             let collection = "unset"
             const dialog = Editors.showCollectionEditDialog(null, function (value) { collection = value })
             tryCompare(dialog, "opened", true)
-            mouseClick(findChild(dialog.contentView, "closeButton"))
+            mouseClick(findChild(dialog.contentView, "cancelCollection"))
             tryVerify(function () { return collection === null })
         }
     }

@@ -5,6 +5,7 @@
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_providers.h"
 #include "data/selection/card_selection_notifier.h"
+#include "data/sharing/sharing_providers.h"
 #include "platform/microtask.h"
 #include "platform/state/provider_scope.h"
 
@@ -16,6 +17,14 @@ CardListPageState::CardListPageState(QObject *parent)
         m_list = scope->get<CardListNotifier>();
         m_selection = scope->get<CardSelectionNotifier>();
         m_counts = scope->get<SectionCountsProvider>();
+        m_canEdit = scope->get<CanEditCardProvider>();
+    }
+    const auto rightsMayHaveChanged = [this] {
+        ++m_rightsRevision;
+        emit rightsChanged();
+    };
+    if (m_canEdit) {
+        connect(m_canEdit, &ProviderBase::changed, this, rightsMayHaveChanged);
     }
     if (m_list) {
         connect(m_list, &CardListNotifier::statusChanged, this, &CardListPageState::statusChanged);
@@ -23,6 +32,8 @@ CardListPageState::CardListPageState(QObject *parent)
         connect(m_list, &CardListNotifier::loadingMoreChanged, this, &CardListPageState::pagingChanged);
         connect(m_list->items(), &CardListModel::countChanged, this, &CardListPageState::countChanged);
         connect(m_list->items(), &QAbstractItemModel::modelReset, this, &CardListPageState::countChanged);
+        connect(m_list->items(), &CardListModel::countChanged, this, rightsMayHaveChanged);
+        connect(m_list->items(), &QAbstractItemModel::modelReset, this, rightsMayHaveChanged);
     }
     if (m_selection) {
         connect(m_selection, &CardSelectionNotifier::changed, this, &CardListPageState::selectionChanged);
@@ -51,6 +62,17 @@ void CardListPageState::setLocation(const QString &location) {
     }
     m_location = location;
     m_tag = tagOfLocation(location);
+    emit sectionChanged();
+    if (m_complete && !m_startPending) {
+        applySectionFilter();
+    }
+}
+
+void CardListPageState::setCollectionId(const QString &id) {
+    if (id == m_collectionId) {
+        return;
+    }
+    m_collectionId = id;
     emit sectionChanged();
     if (m_complete && !m_startPending) {
         applySectionFilter();
@@ -122,8 +144,16 @@ QStringList CardListPageState::selectedIds() const {
     return m_selection ? m_selection->selectedIds() : QStringList();
 }
 
-bool CardListPageState::canEditCard(const QString &) const {
-    return true;
+bool CardListPageState::canEditCard(const QString &id) const {
+    if (!m_list) {
+        return false;
+    }
+    const Card *card = m_list->items()->find(id.toStdString());
+    if (card == nullptr) {
+        return false;
+    }
+    // Outside the application scope (a view on its own) every card is the user's.
+    return !m_canEdit || m_canEdit->canEditCard(*card);
 }
 
 void CardListPageState::componentComplete() {
@@ -138,7 +168,10 @@ void CardListPageState::componentComplete() {
 
 void CardListPageState::applySectionFilter() {
     m_filter = homeSectionFilter(m_section);
-    if (!m_tag.isEmpty()) {
+    if (!m_collectionId.isEmpty()) {
+        m_filter = CardFilter{};
+        m_filter.collectionId = m_collectionId.toStdString();
+    } else if (!m_tag.isEmpty()) {
         m_filter.tags = std::vector<std::string>{m_tag.toStdString()};
     }
     m_started = true;

@@ -21,6 +21,7 @@
 
 namespace tavrin {
 
+class CanEditCardProvider;
 class CardListNotifier;
 class CardSelectionNotifier;
 class SectionCountsProvider;
@@ -34,6 +35,9 @@ class CardListPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString title READ title NOTIFY sectionChanged)
     // The page's location: "/home?tag=<tag>" (the tags page's way here) shows that tag's cards.
     Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY sectionChanged)
+    // A collection's page: the list holds that collection's cards, every other filter field at
+    // its default. Empty for the sections.
+    Q_PROPERTY(QString collectionId READ collectionId WRITE setCollectionId NOTIFY sectionChanged)
     // The filter button's badge, from the page filter.
     Q_PROPERTY(bool hasActiveFilter READ hasActiveFilter NOTIFY filterChanged)
     // True once the section's filter was given to the card list (right after the page is made);
@@ -50,7 +54,10 @@ class CardListPageState : public QObject, public QQmlParserStatus {
     // True from a pull to refresh until its reload has finished.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     // Every loaded card may be changed by the user: only then can the list be reordered.
-    Q_PROPERTY(bool reorderAllowed READ reorderAllowed NOTIFY countChanged)
+    Q_PROPERTY(bool reorderAllowed READ reorderAllowed NOTIFY rightsChanged)
+    // Changes whenever canEditCard() may answer differently (a role came or went); views read it
+    // in the bindings that ask canEditCard(), so those bindings run again.
+    Q_PROPERTY(int rightsRevision READ rightsRevision NOTIFY rightsChanged)
     Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
     Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY selectionChanged)
 
@@ -66,6 +73,8 @@ public:
     QString title() const { return homeSectionTitle(m_section); }
     QString location() const { return m_location; }
     void setLocation(const QString &location);
+    QString collectionId() const { return m_collectionId; }
+    void setCollectionId(const QString &id);
     bool hasActiveFilter() const { return tavrin::hasActiveFilter(m_filter); }
     bool started() const noexcept { return m_started; }
     const CardFilter &filter() const noexcept { return m_filter; }
@@ -81,8 +90,11 @@ public:
     bool selectionMode() const;
     QStringList selectedIds() const;
 
-    // Whether the user may change a card. Every card is the user's own until shared collections
-    // bring read-only cards.
+    int rightsRevision() const noexcept { return m_rightsRevision; }
+
+    // Whether the user may change a card (edit, delete, favourite, reorder): cards without
+    // collection and cards of the user's own collections, cards of shared collections only as
+    // editor. A card the list does not hold is not changeable.
     Q_INVOKABLE bool canEditCard(const QString &id) const;
 
     // The page filter for the filter sheet, as an opaque value.
@@ -120,6 +132,7 @@ signals:
     void pagingChanged();
     void refreshingChanged();
     void selectionChanged();
+    void rightsChanged();
 
 private:
     QCoro::Task<> refreshAsync();
@@ -128,10 +141,13 @@ private:
     QPointer<CardListNotifier> m_list;
     QPointer<CardSelectionNotifier> m_selection;
     QPointer<SectionCountsProvider> m_counts;
+    QPointer<CanEditCardProvider> m_canEdit;
+    int m_rightsRevision = 0;
     QString m_sectionName = QStringLiteral("all");
     HomeSection m_section = HomeSection::all;
     QString m_location;
     QString m_tag;
+    QString m_collectionId;
     CardFilter m_filter;
     bool m_refreshing = false;
     bool m_complete = false;

@@ -13,6 +13,9 @@ ToolBar {
     id: bar
 
     property string title
+    // A 12-pixel dot before the title in this colour (a collection's colour); none when
+    // transparent.
+    property color titleDotColor: "transparent"
     // True while the page under the bar is scrolled away from its top: the bar then takes the
     // raised surface colour, as Material 3 shows elevation.
     property bool scrolled: false
@@ -45,6 +48,15 @@ ToolBar {
         // Icon buttons carry their own padding: a narrow gap leaves the title its room at 360.
         spacing: 4
 
+        Rectangle {
+            objectName: "appBarTitleDot"
+            visible: bar.titleDotColor.a > 0
+            Layout.rightMargin: 6
+            width: 12
+            height: 12
+            radius: 6
+            color: bar.titleDotColor
+        }
         Text {
             id: titleText
             objectName: "appBarTitle"

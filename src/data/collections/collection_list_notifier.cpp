@@ -92,24 +92,43 @@ void CollectionListNotifier::report(const std::exception_ptr &failure, const QSt
     }
 }
 
+QCoro::Task<Collection> CollectionListNotifier::createCollectionOrThrow(Collection collection) {
+    QPointer<CollectionListNotifier> self(this);
+    Collection stored = co_await m_repository.createCollection(std::move(collection));
+    if (self) {
+        patch([&stored](std::vector<Collection> &list) { list.push_back(stored); });
+    }
+    co_return stored;
+}
+
+QCoro::Task<Collection> CollectionListNotifier::updateCollectionOrThrow(Collection collection) {
+    QPointer<CollectionListNotifier> self(this);
+    Collection stored = co_await m_repository.updateCollection(std::move(collection));
+    if (self) {
+        patch([&stored](std::vector<Collection> &list) {
+            for (Collection &held : list) {
+                if (held.id == stored.id) {
+                    held = stored;
+                }
+            }
+        });
+    }
+    co_return stored;
+}
+
 QCoro::Task<std::optional<Collection>> CollectionListNotifier::createCollection(Collection collection) {
     QPointer<CollectionListNotifier> self(this);
     std::optional<Collection> stored;
     std::exception_ptr failure;
     try {
-        Collection row = co_await m_repository.createCollection(std::move(collection));
+        Collection row = co_await createCollectionOrThrow(std::move(collection));
         stored = std::move(row);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return std::nullopt;
-    }
-    if (failure) {
+    if (self && failure) {
         report(failure, QStringLiteral("Не удалось создать коллекцию."));
-        co_return std::nullopt;
     }
-    patch([&stored](std::vector<Collection> &list) { list.push_back(*stored); });
     co_return stored;
 }
 
@@ -118,25 +137,14 @@ QCoro::Task<std::optional<Collection>> CollectionListNotifier::updateCollection(
     std::optional<Collection> stored;
     std::exception_ptr failure;
     try {
-        Collection row = co_await m_repository.updateCollection(std::move(collection));
+        Collection row = co_await updateCollectionOrThrow(std::move(collection));
         stored = std::move(row);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return std::nullopt;
-    }
-    if (failure) {
+    if (self && failure) {
         report(failure, QStringLiteral("Не удалось сохранить коллекцию."));
-        co_return std::nullopt;
     }
-    patch([&stored](std::vector<Collection> &list) {
-        for (Collection &held : list) {
-            if (held.id == stored->id) {
-                held = *stored;
-            }
-        }
-    });
     co_return stored;
 }
 

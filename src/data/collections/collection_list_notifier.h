@@ -49,6 +49,10 @@ public:
     // The stored row, or none when the backend refused (reported, list unchanged).
     QCoro::Task<std::optional<Collection>> createCollection(Collection collection);
     QCoro::Task<std::optional<Collection>> updateCollection(Collection collection);
+    // The same writes for a caller that shows the failure itself (the edit dialog): the
+    // repository's failure is thrown, not reported, and the list is unchanged.
+    QCoro::Task<Collection> createCollectionOrThrow(Collection collection);
+    QCoro::Task<Collection> updateCollectionOrThrow(Collection collection);
     // True when the backend deleted it. Its sub-collections move to the top level in the held
     // list, as they do on the backend.
     QCoro::Task<bool> deleteCollection(std::string id);

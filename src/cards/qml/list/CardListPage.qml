@@ -249,7 +249,11 @@ Page {
             toggleSelectAction: function (id) { pageState.toggleSelection(id) }
             longPressAction: function (id) { pageState.longPress(id) }
             reorderAction: pageState.reorderAllowed ? function (from, to) { pageState.reorder(from, to) } : null
-            canEditCard: function (id) { return pageState.canEditCard(id) }
+            // A new function whenever the rights may have changed, so the tiles ask again.
+            canEditCard: {
+                pageState.rightsRevision
+                return function (id) { return pageState.canEditCard(id) }
+            }
             endMargin: root.addButtonRoom
             onScrolled: (offset, maxExtent) => pageState.loadMoreNear(offset, maxExtent)
         }

@@ -1,0 +1,57 @@
+#include "data/sharing/sharing_rules.h"
+
+#include <algorithm>
+
+namespace tavrin {
+
+bool canEditCardRule(const std::optional<std::string> &collectionId, const std::string &cardOwnerId,
+                     const QString &userId, const std::vector<Collection> *collections,
+                     std::optional<CollaboratorRole> role) {
+    if (!collectionId) {
+        return true;
+    }
+    if (userId.isEmpty()) {
+        return false;
+    }
+    const std::string owner = userId.toStdString();
+    if (!cardOwnerId.empty() && cardOwnerId == owner) {
+        return true;
+    }
+    if (collections != nullptr) {
+        const bool own =
+            std::any_of(collections->begin(), collections->end(), [&](const Collection &collection) {
+                return collection.id == *collectionId && collection.userId == owner;
+            });
+        if (own) {
+            return true;
+        }
+    }
+    return role == CollaboratorRole::editor;
+}
+
+namespace {
+
+QString linkUnder(const QUrl &siteBase, const QString &segment, const QString &value) {
+    QString base = siteBase.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    return base + QLatin1Char('/') + segment + QLatin1Char('/') +
+           QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+QString inviteLinkUrl(const QUrl &siteBase, const QString &token) {
+    return linkUnder(siteBase, QStringLiteral("invite"), token);
+}
+
+QString publicLinkUrl(const QUrl &siteBase, const QString &slug) {
+    return linkUnder(siteBase, QStringLiteral("public"), slug);
+}
+
+QString roleLabel(CollaboratorRole role) {
+    return role == CollaboratorRole::editor ? QStringLiteral("редактор") : QStringLiteral("читатель");
+}
+
+} // namespace tavrin

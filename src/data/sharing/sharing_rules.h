@@ -1,0 +1,35 @@
+#pragma once
+
+// The rules of sharing that views and providers apply: who may change a card, and the texts of
+// the links the owner hands out.
+
+#include "models/collection.h"
+#include "models/sharing.h"
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+// Whether the signed-in user (`userId`, empty when nobody is) may change a card of the given
+// collection: a card without collection always; nobody signed in never; a card the user made
+// (`cardOwnerId`), wherever it lies, always, as the backend lets its owner change it; a card of
+// one of the user's own collections (as `collections` holds them; null while that list loads or
+// failed) always; otherwise only as editor of the shared collection.
+bool canEditCardRule(const std::optional<std::string> &collectionId, const std::string &cardOwnerId,
+                     const QString &userId, const std::vector<Collection> *collections,
+                     std::optional<CollaboratorRole> role);
+
+// "<site base>/invite/<token>" and "<site base>/public/<slug>". A slash ending the base is not
+// doubled; the token or slug is percent-encoded, so a value from the backend can never add a
+// path, a query or a fragment.
+QString inviteLinkUrl(const QUrl &siteBase, const QString &token);
+QString publicLinkUrl(const QUrl &siteBase, const QString &slug);
+
+// "читатель" or "редактор".
+QString roleLabel(CollaboratorRole role);
+
+} // namespace tavrin
