@@ -31,6 +31,7 @@ QtObject {
             openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
             openPlaceholderPanel: function (title) { Editors.showPlaceholderPanel(title) }
             openReminderSheet: function (cardId, onClosed) { ReminderSheets.showReminderSheet(cardId, onClosed) }
+            attachmentsPanel: Component { AttachmentsPanel {} }
         }
     }
 

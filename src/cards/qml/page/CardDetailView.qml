@@ -15,6 +15,8 @@ Flickable {
     required property CardPageState pageState
     property var openCardEditor: null
     property var openPlaceholderPanel: null
+    // The card's files panel (a component with a required cardId); without it the tile waits.
+    property Component attachmentsPanel: null
     // Opens the reminder sheet of a card id; its callback runs when the sheet has closed.
     property var openReminderSheet: null
     readonly property var card: pageState.card
@@ -210,7 +212,12 @@ Flickable {
                 Layout.fillWidth: true
                 iconName: "attach_file"
                 label: "Добавить файл"
-                onClicked: view.showLater("Файлы")
+                onClicked: {
+                    if (view.attachmentsPanel)
+                        view.showSidePanel(view.attachmentsPanel, { cardId: view.card.id })
+                    else
+                        view.showLater("Файлы")
+                }
             }
             ActionTile {
                 objectName: "reminderTile"

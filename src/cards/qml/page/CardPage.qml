@@ -18,6 +18,7 @@ Page {
     property var openCardEditor: null
     property var openPlaceholderPanel: null
     property var openReminderSheet: null
+    property Component attachmentsPanel: null
     readonly property alias pageState: cardState
 
     objectName: "cardPage"
@@ -77,6 +78,7 @@ Page {
             openCardEditor: root.openCardEditor
             openPlaceholderPanel: root.openPlaceholderPanel
             openReminderSheet: root.openReminderSheet
+            attachmentsPanel: root.attachmentsPanel
             onLeave: root.back()
         }
     }
