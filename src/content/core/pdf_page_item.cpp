@@ -79,8 +79,10 @@ void PdfPageItem::paint(QPainter *painter) {
         return;
     }
     const QSizeF logical = m_image.deviceIndependentSize();
-    const QPointF origin((width() - logical.width()) / 2, (height() - logical.height()) / 2);
-    painter->drawImage(QRectF(origin, logical), m_image);
+    const QRectF page(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), logical);
+    // Pages without a fill of their own are paper-white, whatever the theme behind them.
+    painter->fillRect(page, Qt::white);
+    painter->drawImage(page, m_image);
 }
 
 } // namespace tavrin

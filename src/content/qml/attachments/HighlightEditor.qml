@@ -41,7 +41,7 @@ FocusScope {
             Layout.fillWidth: true
             text: "Выделение · " + dialog.label
             textFormat: Text.PlainText
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             font: Theme.headlineSmall
             color: Theme.onSurface
         }

@@ -362,12 +362,11 @@ Item {
                     page = openViewer(pdfRow)
                     let viewer = null
                     tryVerify(function () { viewer = findChild(page.contentItem, "pdfViewerPage"); return viewer !== null && viewer.pdfState.pageCount > 0 })
-                    if (viewer.pdfState.highlights.length === 0) {
-                        tryVerify(function () { return viewer.pdfState.highlights.length > 0 || !viewer.pdfState.saving })
+                    if (d === 0 && w === 0) {
                         viewer.goToPage(2, false)
                         viewer.pdfState.saveHighlight("Главная мысль второй страницы", "к обсуждению", "blue")
-                        tryCompare(viewer.pdfState.highlights, "length", 1, 15000)
                     }
+                    tryVerify(function () { return viewer.pdfState.highlights.length > 0 }, 15000)
                     wait(300)
                     grabImage(root).save(Fixture.shotsDir + "/pdf-" + suffix + ".png")
                     mouseClick(findChild(viewer, "pdfHighlightsButton"))
