@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QTimer>
 
 namespace tavrin {
 
@@ -54,7 +55,12 @@ QCoro::Task<std::optional<PickedFile>> DialogFilePicker::pickSingleFile(FileType
     emit waitingChanged();
     emit requested(dialogNameFilters(filter));
     if (m_waiting) {
-        co_await qCoro(this, &DialogFilePicker::answered);
+        // Woken through an object of the frame: a wake-up bound to the picker itself would be
+        // dropped when the picker goes away while its dialog is open, and the pick would never end.
+        QTimer wake;
+        wake.setSingleShot(true);
+        connect(this, &DialogFilePicker::answered, &wake, [&wake] { wake.start(0); });
+        co_await qCoro(&wake, &QTimer::timeout);
     }
     if (!self || m_destroying) {
         co_return std::nullopt;

@@ -3,10 +3,12 @@
 
 #include "data/attachments/attachment_files.h"
 #include "platform/file_picker.h"
+#include "support/run_to_end.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tavrin;
 using namespace Qt::StringLiterals;
@@ -52,6 +54,7 @@ private slots:
     void pickerExtensionsInOrder();
     void dialogFilters();
     void pickedFileOnDisk();
+    void dialogPickerAnswers();
 };
 
 void TstAttachmentFiles::extensions_data() {
@@ -261,6 +264,49 @@ void TstAttachmentFiles::pickedFileOnDisk() {
     QVERIFY(!pickedFileAt(QUrl::fromLocalFile(dir.path())));
     QVERIFY(!pickedFileAt(QUrl::fromLocalFile(dir.filePath(u"missing"_s))));
     QVERIFY(!pickedFileAt(QUrl()));
+}
+
+void TstAttachmentFiles::dialogPickerAnswers() {
+    using tavrin::test::runToEnd;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"a.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+
+    // Without a view to show the dialog the pick ends at once.
+    DialogFilePicker unseen;
+    const auto alone = runToEnd(unseen.pickSingleFile(FileTypeFilter{}));
+    QVERIFY(alone.value && !*alone.value);
+
+    // A view that answers: accepted, cancelled, and a path that is not a file.
+    DialogFilePicker picker;
+    QUrl answer;
+    QStringList filters;
+    QObject::connect(&picker, &DialogFilePicker::requested, &picker, [&](const QStringList &nameFilters) {
+        filters = nameFilters;
+        QTimer::singleShot(0, &picker, [&] { answer.isEmpty() ? picker.cancel() : picker.accept(answer); });
+    });
+    answer = QUrl::fromLocalFile(file.fileName());
+    const auto accepted = runToEnd(picker.pickSingleFile(FileTypeFilter{u"Текст"_s, {u"txt"_s}}));
+    QVERIFY(accepted.value && *accepted.value);
+    QCOMPARE((*accepted.value)->size, qint64(3));
+    QCOMPARE(filters, QStringList{u"Текст (*.txt *.TXT)"_s});
+    QVERIFY(!picker.waiting());
+    answer = QUrl();
+    const auto cancelled = runToEnd(picker.pickSingleFile(FileTypeFilter{}));
+    QVERIFY(cancelled.value && !*cancelled.value);
+    answer = QUrl::fromLocalFile(dir.path());
+    const auto folder = runToEnd(picker.pickSingleFile(FileTypeFilter{}));
+    QVERIFY(folder.value && !*folder.value);
+
+    // A picker that goes away while its dialog is open ends the pick as cancelled.
+    auto leaving = std::make_unique<DialogFilePicker>();
+    QObject::connect(leaving.get(), &DialogFilePicker::requested, leaving.get(),
+                     [&leaving] { QTimer::singleShot(0, [&leaving] { leaving.reset(); }); });
+    const auto gone = runToEnd(leaving->pickSingleFile(FileTypeFilter{}));
+    QVERIFY(gone.value && !*gone.value);
+    QVERIFY(!leaving);
 }
 
 QTEST_GUILESS_MAIN(TstAttachmentFiles)
