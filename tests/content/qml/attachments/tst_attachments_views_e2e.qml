@@ -178,8 +178,24 @@ Item {
             tryCompare(Fixture.openedLinks, "length", 1, 15000)
             verify(Fixture.openedLinks[0].indexOf("/storage/v1/object/sign/bookmark-files/") >= 0, Fixture.openedLinks[0])
 
-            let page = openViewer(rowNamed(panel, "table.csv"))
-            compare(page.viewerState.status, FileViewerState.Ready)
+            // Through the row's menu: "Открыть" on the CSV opens the viewer.
+            const rows = findAll(panel, "attachmentRow", [])
+            let csvRow = null
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i].modelData.name === "table.csv")
+                    csvRow = rows[i]
+            }
+            verify(csvRow)
+            mouseClick(findChild(csvRow, "attachmentMenuButton"))
+            const openItem = findChild(csvRow, "attachmentOpenItem")
+            verify(openItem)
+            tryVerify(function () { return openItem.visible })
+            verify(!findChild(csvRow, "attachmentConvertItem").visible)
+            mouseClick(openItem)
+            let page = null
+            tryVerify(function () { page = findChild(host, "fileViewerPage"); return page !== null }, 5000)
+            openPages.push(page)
+            tryCompare(page.viewerState, "status", FileViewerState.Ready, 15000)
             compare(findChild(page.contentItem, "fileViewerTitle").text, "table.csv")
             tryVerify(function () { return findChild(page.contentItem, "plainTextFlickable") !== null })
             page.close()
@@ -203,8 +219,13 @@ Item {
             const picture = findChild(page.contentItem, "imagePicture")
             verify(picture)
             compare(picture.imageSize.width, 320)
+            const zoomed = findChild(page.contentItem, "imageFileView")
             mouseClick(findChild(page.contentItem, "zoomInButton"))
-            compare(findChild(page.contentItem, "imageFileView").zoom, 1.5)
+            compare(zoomed.zoom, 1.5)
+            mouseClick(findChild(page.contentItem, "zoomOutButton"))
+            compare(zoomed.zoom, 1)
+            mouseDoubleClickSequence(picture)
+            compare(zoomed.zoom, 2)
             mouseClick(findChild(page.contentItem, "fileViewerBack"))
             tryVerify(function () { return page.visible !== true })
 
