@@ -20,6 +20,8 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qtquick-pdf qml6-module-qtmultimedia
   qml6-module-qttest qml6-module-qt-labs-platform qml6-module-qtqml-statemachine
+  # the file dialog's own (non-native) implementation lists folders through this
+  qml6-module-qt-labs-folderlistmodel
   # fonts: Cyrillic text and the Material icon set
   fonts-dejavu-core fonts-material-design-icons-iconfont
   # colour emoji in titles and notes

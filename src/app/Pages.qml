@@ -40,6 +40,7 @@ QtObject {
             openPlaceholderPanel: function (title) { Editors.showPlaceholderPanel(title) }
             openReminderSheet: function (cardId, onClosed) { ReminderSheets.showReminderSheet(cardId, onClosed) }
             aiPanel: Component { AiPanel {} }
+            attachmentsPanel: Component { AttachmentsPanel {} }
         }
     }
 

@@ -35,8 +35,18 @@ DataProviders::DataProviders(BackendClient &backend, Options options, QObject *p
                          })
     , m_notes(this,
               [&backend](const QString &id, QObject *owner) { return new NotesProvider(backend, id, owner); })
-    , m_attachments(this, [&backend](const QString &id, QObject *owner) {
-        return new AttachmentsProvider(backend, id, owner);
+    , m_attachments(this, [&backend](const QString &id,
+                                     QObject *owner) { return new AttachmentsProvider(backend, id, owner); })
+    , m_highlights(this,
+                   [&backend](const QString &id, QObject *owner) {
+                       return new HighlightsNotifier(backend, id.toStdString(), owner);
+                   })
+    , m_thumbnailUrls(this,
+                      [&backend](const QString &path, QObject *owner) {
+                          return new ThumbnailUrlProvider(backend, path, owner);
+                      })
+    , m_thumbnailBytes(this, [this](const QString &path, QObject *owner) {
+        return new ThumbnailBytesProvider(m_thumbnailUrls(path), owner);
     }) {
     CardListNotifier::Hooks hooks;
     hooks.invalidateSectionCounts = [counts = QPointer<SectionCountsProvider>(m_sectionCounts)] {
@@ -89,6 +99,9 @@ DataProviders::~DataProviders() {
     m_ensureCardLoaded.clear();
     m_notes.clear();
     m_attachments.clear();
+    m_highlights.clear();
+    m_thumbnailBytes.clear();
+    m_thumbnailUrls.clear();
     qDeleteAll(children());
 }
 
@@ -131,6 +144,11 @@ void DataProviders::addUserScoped(UserScopedProviders &providers) {
     providers.add(QStringLiteral("attachmentsProvider"), [self] {
         if (self) {
             self->m_attachments.invalidateAll();
+        }
+    });
+    providers.add(QStringLiteral("highlightsProvider"), [self] {
+        if (self) {
+            self->m_highlights.invalidateAll();
         }
     });
 }

@@ -6,6 +6,7 @@
 // application scope, which provides each object by type (QML singletons find theirs there) and
 // registers the ones that hold a user's data for invalidation when the user changes.
 
+#include "data/attachments/attachment_thumbnail_memo.h"
 #include "data/attachments/attachments_provider.h"
 #include "data/auto_tags/auto_tag_rule_list_notifier.h"
 #include "data/auto_tags/auto_tag_rule_repository.h"
@@ -15,6 +16,7 @@
 #include "data/collections/collection_list_notifier.h"
 #include "data/collections/collection_repository.h"
 #include "data/highlights/highlight_repository.h"
+#include "data/highlights/highlights_notifier.h"
 #include "data/notes/notes_provider.h"
 #include "data/selection/card_selection_notifier.h"
 #include "data/tags/tag_usage_notifier.h"
@@ -70,6 +72,10 @@ public:
     EnsureCardLoadedProvider &ensureCardLoaded(const QString &id) { return m_ensureCardLoaded(id); }
     NotesProvider &notes(const QString &cardId) { return m_notes(cardId); }
     AttachmentsProvider &attachments(const QString &cardId) { return m_attachments(cardId); }
+    HighlightsNotifier &highlights(const QString &cardId) { return m_highlights(cardId); }
+    // The attachment thumbnails' memos, by storage path; never cleared.
+    ThumbnailUrlProvider &thumbnailUrl(const QString &path) { return m_thumbnailUrls(path); }
+    ThumbnailBytesProvider &thumbnailBytes(const QString &path) { return m_thumbnailBytes(path); }
 
 private:
     void installAutoTagging();
@@ -96,6 +102,9 @@ private:
     Family<QString, EnsureCardLoadedProvider> m_ensureCardLoaded;
     Family<QString, NotesProvider> m_notes;
     Family<QString, AttachmentsProvider> m_attachments;
+    Family<QString, HighlightsNotifier> m_highlights;
+    Family<QString, ThumbnailUrlProvider> m_thumbnailUrls;
+    Family<QString, ThumbnailBytesProvider> m_thumbnailBytes;
 };
 
 } // namespace tavrin

@@ -45,4 +45,28 @@ QCoro::Task<> HighlightRepository::removeHighlight(std::string highlightId) cons
     }
 }
 
+QCoro::Task<Highlight> HighlightRepository::insertHighlight(std::string cardId, std::string text,
+                                                            std::optional<std::string> note,
+                                                            std::string color, Json position) const {
+    try {
+        const auto &session = m_backend.auth().session();
+        if (!session || session->user.id.isEmpty()) {
+            throw std::runtime_error("Not signed in");
+        }
+        if (!position.is_object()) {
+            throw std::runtime_error("the position is not an object");
+        }
+        Json row = {{"bookmark_id", cardId}, {"user_id", session->user.id.toStdString()},
+                    {"text", text},          {"note", note ? Json(*note) : Json(nullptr)},
+                    {"color", color},        {"position_data", position}};
+        RestBuilder request = m_backend.from(QStringLiteral("highlights"));
+        request.insert(std::move(row)).select(QStringLiteral("*"));
+        const Json inserted = co_await request.single();
+        Highlight highlight = highlightFromJson(inserted);
+        co_return highlight;
+    } catch (...) {
+        rethrowWithPrefix("Не удалось создать хайлайт: ");
+    }
+}
+
 } // namespace tavrin

@@ -17,6 +17,8 @@ Flickable {
     property var openPlaceholderPanel: null
     // The AI panel of a card, given by the application.
     property Component aiPanel: null
+    // The card's files panel (a component with a required cardId); without it the tile waits.
+    property Component attachmentsPanel: null
     // Opens the reminder sheet of a card id; its callback runs when the sheet has closed.
     property var openReminderSheet: null
     readonly property var card: pageState.card
@@ -212,7 +214,12 @@ Flickable {
                 Layout.fillWidth: true
                 iconName: "attach_file"
                 label: "Добавить файл"
-                onClicked: view.showLater("Файлы")
+                onClicked: {
+                    if (view.attachmentsPanel)
+                        view.showSidePanel(view.attachmentsPanel, { cardId: view.card.id })
+                    else
+                        view.showLater("Файлы")
+                }
             }
             ActionTile {
                 objectName: "reminderTile"

@@ -20,6 +20,7 @@ Page {
     property var openReminderSheet: null
     // The AI panel shown among the card's blocks.
     property Component aiPanel: null
+    property Component attachmentsPanel: null
     readonly property alias pageState: cardState
 
     objectName: "cardPage"
@@ -80,6 +81,7 @@ Page {
             openPlaceholderPanel: root.openPlaceholderPanel
             openReminderSheet: root.openReminderSheet
             aiPanel: root.aiPanel
+            attachmentsPanel: root.attachmentsPanel
             onLeave: root.back()
         }
     }

@@ -1,0 +1,65 @@
+#include "content/core/attachment_rows.h"
+
+#include "common/format.h"
+#include "data/attachments/attachment_files.h"
+
+namespace tavrin {
+
+namespace {
+
+std::optional<QString> mimeOf(const Attachment &attachment) {
+    if (!attachment.mime) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(*attachment.mime);
+}
+
+QString thumbnailOf(const Attachment &attachment) {
+    if (isImageAttachment(attachment)) {
+        return QStringLiteral("image");
+    }
+    if (isPdfAttachment(attachment) && attachment.size.value_or(0) <= kPdfThumbnailMaxBytes) {
+        return QStringLiteral("pdf");
+    }
+    return QStringLiteral("icon");
+}
+
+} // namespace
+
+QVariantMap attachmentRow(const Attachment &attachment) {
+    const QString name = QString::fromStdString(attachment.name);
+    const std::optional<QString> mime = mimeOf(attachment);
+    return {
+        {QStringLiteral("id"), QString::fromStdString(attachment.id)},
+        {QStringLiteral("bookmarkId"), QString::fromStdString(attachment.bookmarkId)},
+        {QStringLiteral("path"), QString::fromStdString(attachment.path)},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("mime"), mime.value_or(QString())},
+        {QStringLiteral("size"), attachment.size ? qint64(*attachment.size) : qint64(-1)},
+        {QStringLiteral("sizeText"), attachment.size ? formatFileSize(*attachment.size) : QString()},
+        {QStringLiteral("icon"), attachmentIcon(attachment)},
+        {QStringLiteral("canOpenInApp"), canOpenInApp(mime, name)},
+        {QStringLiteral("kind"), int(fileKindOf(mime, name))},
+        {QStringLiteral("thumbnail"), thumbnailOf(attachment)},
+    };
+}
+
+Attachment attachmentFromRow(const QVariantMap &row) {
+    Attachment attachment;
+    attachment.id = row.value(QStringLiteral("id")).toString().toStdString();
+    attachment.bookmarkId = row.value(QStringLiteral("bookmarkId")).toString().toStdString();
+    attachment.path = row.value(QStringLiteral("path")).toString().toStdString();
+    attachment.name = row.value(QStringLiteral("name")).toString().toStdString();
+    const QString mime = row.value(QStringLiteral("mime")).toString();
+    if (!mime.isEmpty()) {
+        attachment.mime = mime.toStdString();
+    }
+    bool ok = false;
+    const qint64 size = row.value(QStringLiteral("size")).toLongLong(&ok);
+    if (ok && size >= 0) {
+        attachment.size = size;
+    }
+    return attachment;
+}
+
+} // namespace tavrin

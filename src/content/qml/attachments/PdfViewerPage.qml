@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrin.Theme
+import Tavrin.Common
+import Tavrin.ContentCore
+
+// A PDF attachment page by page: its name and the two highlight actions in the bar, the pages in
+// a column, and at the bottom "Страница N из M". Highlights of this attachment are listed in a
+// bottom sheet; a tap on one moves to its page.
+Item {
+    id: root
+
+    // A map of the attachment's row, and the file's bytes.
+    property var attachment: ({})
+    property alias bytes: pdf.bytes
+    readonly property alias pdfState: pdf
+    readonly property real cellHeight: Math.max(1, (pages.width - 16) / pdf.pageAspect)
+    readonly property real stride: cellHeight + 8
+
+    signal back()
+
+    objectName: "pdfViewerPage"
+
+    PdfViewerState {
+        id: pdf
+        attachment: root.attachment
+    }
+
+    function showHighlightsSheet() {
+        Dialogs.openAdaptive(highlightsSheet, { pdfState: pdf }, function (position) {
+            if (typeof position === "string" && position !== "")
+                root.jumpToHighlight(position)
+        })
+    }
+    function addPageHighlight() {
+        Dialogs.openDialog(highlightEditor, { pdfState: pdf, label: pdf.currentPageLabel() }, null)
+    }
+    function jumpToHighlight(position) {
+        const page = pdf.jumpPage(position)
+        if (page > 0)
+            root.goToPage(page, true)
+    }
+    function goToPage(page, animated) {
+        const target = Math.min(Math.max(0, (page - 1) * root.stride), Math.max(0, pages.contentHeight - pages.height))
+        if (animated) {
+            jump.to = target
+            jump.restart()
+        } else {
+            pages.contentY = target
+        }
+    }
+
+    Component { id: highlightsSheet; HighlightsSheet {} }
+    Component { id: highlightEditor; HighlightEditor {} }
+
+    ToolBar {
+        id: bar
+        width: parent.width
+        implicitHeight: 64
+        background: Rectangle { color: Theme.appBarBackground }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+            spacing: 4
+            IconButton {
+                objectName: "pdfBack"
+                iconName: "arrow_back"
+                iconColor: Theme.appBarForeground
+                tip: "Назад"
+                onClicked: root.back()
+            }
+            Text {
+                objectName: "pdfTitle"
+                Layout.fillWidth: true
+                text: root.attachment.name || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.appBarTitle
+                color: Theme.appBarForeground
+            }
+            IconButton {
+                objectName: "pdfHighlightsButton"
+                iconName: "format_quote"
+                iconColor: Theme.appBarForeground
+                tip: "Выделения"
+                onClicked: root.showHighlightsSheet()
+            }
+            IconButton {
+                objectName: "pdfAddHighlightButton"
+                iconName: "add"
+                iconColor: Theme.appBarForeground
+                tip: "Добавить выделение"
+                onClicked: root.addPageHighlight()
+            }
+        }
+    }
+
+    ListView {
+        id: pages
+        objectName: "pdfPages"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: pageBar.top
+        clip: true
+        spacing: 8
+        topMargin: 8
+        bottomMargin: 8
+        model: pdf.pageCount
+        cacheBuffer: Math.max(0, height)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        // Every cell has the first page's shape, so a page's place is known without laying out
+        // the pages before it.
+        delegate: Item {
+            required property int index
+            width: ListView.view.width
+            height: root.cellHeight
+            PdfPageItem {
+                objectName: "pdfPage"
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                viewer: pdf
+                pageNumber: index + 1
+            }
+        }
+        onContentYChanged: pdf.currentPage = Math.floor((contentY + originY * 0 + height / 3) / root.stride) + 1
+
+        NumberAnimation {
+            id: jump
+            target: pages
+            property: "contentY"
+            duration: 200
+            easing.type: Easing.InOutQuad
+        }
+    }
+    BusyIndicator {
+        anchors.centerIn: pages
+        visible: pdf.status === PdfViewerState.Loading
+        running: visible
+    }
+    ViewerMessage {
+        anchors.fill: pages
+        visible: pdf.status === PdfViewerState.Failed
+        text: "Не удалось открыть PDF."
+    }
+
+    Rectangle {
+        id: pageBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        implicitHeight: pageText.implicitHeight + 16
+        color: Theme.surfaceContainer
+        Text {
+            id: pageText
+            objectName: "pdfPageBar"
+            anchors.centerIn: parent
+            text: pdf.pageBarText
+            textFormat: Text.PlainText
+            font: Theme.bodyMedium
+            color: Theme.onSurface
+        }
+    }
+}

@@ -1,0 +1,416 @@
+import QtQuick
+import QtTest
+import Tavrin.Theme
+import Tavrin.Common
+import Tavrin.ContentCore
+import Tavrin.Content
+import TavrinAttachmentsTest
+
+Item {
+    id: root
+    width: 900
+    height: 800
+
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    DialogHost { id: host }
+
+    Component {
+        id: sidePanelComponent
+        AttachmentsPanel {}
+    }
+
+    Component {
+        id: panelComponent
+        AttachmentsPanel { width: 520; cardId: Fixture.cardId }
+    }
+
+    TestCase {
+        name: "Attachments"
+        when: windowShown
+
+        property var openPages: []
+
+        function init() {
+            Fixture.clearOpenedLinks()
+        }
+        // A failed check leaves no viewer over the window for the next test.
+        function cleanup() {
+            for (let i = 0; i < openPages.length; ++i) {
+                if (openPages[i] && openPages[i].visible === true)
+                    openPages[i].close()
+            }
+            openPages = []
+        }
+
+        function openPanel() {
+            const panel = createTemporaryObject(panelComponent, root)
+            verify(panel)
+            tryCompare(panel.panelState, "status", AttachmentsPanelState.Ready, 15000)
+            return panel
+        }
+
+        // Presses the add button and answers the file dialog with `name` (cancels without one).
+        function pick(panel, name) {
+            const picker = panel.panelState.picker
+            mouseClick(findChild(panel, "addAttachmentArea"))
+            tryVerify(function () { return picker.waiting }, 5000)
+            verify(panel.fileDialog.visible)
+            if (name)
+                picker.accept(Fixture.fileUrl(name))
+            else
+                picker.cancel()
+            panel.fileDialog.close()
+        }
+
+        function addFile(panel, name) {
+            const before = panel.panelState.count
+            pick(panel, name)
+            tryCompare(SnackBars, "text", "Файл добавлен: " + name, 15000)
+            tryCompare(panel.panelState, "count", before + 1, 15000)
+            tryCompare(panel.panelState, "busy", false)
+        }
+
+        function rowNamed(panel, name) {
+            const rows = panel.panelState.attachments
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i].name === name)
+                    return rows[i]
+            }
+            return null
+        }
+
+        function removeAll(panel) {
+            const rows = panel.panelState.attachments
+            for (let i = 0; i < rows.length; ++i)
+                panel.panelState.deleteAttachment(rows[i].id)
+            tryCompare(panel.panelState, "count", 0, 15000)
+        }
+
+        function openViewer(row) {
+            const page = FileViewer.open(row)
+            verify(page)
+            openPages.push(page)
+            tryVerify(function () { return page.viewerState.status !== FileViewerState.Loading }, 15000)
+            return page
+        }
+
+        function test_a_emptyPanelAndCancelledPick() {
+            const panel = openPanel()
+            verify(findChild(panel, "attachmentsEmpty").visible)
+            SnackBars.show("before")
+            pick(panel, "")
+            tryCompare(panel.panelState, "busy", false)
+            compare(SnackBars.text, "before")
+            compare(panel.panelState.count, 0)
+            verify(findChild(panel, "attachmentsEmpty").visible)
+        }
+
+        function test_b_addShowsTheFilesWithThumbnails() {
+            const panel = openPanel()
+            // While a file is added the button shows progress and a second add is ignored.
+            const picker = panel.panelState.picker
+            mouseClick(findChild(panel, "addAttachmentArea"))
+            tryVerify(function () { return picker.waiting })
+            compare(panel.panelState.busy, true)
+            verify(findChild(panel, "addAttachmentProgress").visible)
+            verify(!findChild(panel, "addAttachmentArea").enabled)
+            picker.accept(Fixture.fileUrl("Книга.pdf"))
+            panel.fileDialog.close()
+            // Still uploading: a second add asks for no file.
+            panel.panelState.addAttachment()
+            verify(!picker.waiting)
+            tryCompare(SnackBars, "text", "Файл добавлен: Книга.pdf", 15000)
+            tryCompare(panel.panelState, "count", 1, 15000)
+            addFile(panel, "photo.PNG")
+
+            const pdfRow = rowNamed(panel, "Книга.pdf")
+            compare(pdfRow.mime, "application/pdf")
+            compare(pdfRow.thumbnail, "pdf")
+            compare(rowNamed(panel, "photo.PNG").thumbnail, "image")
+            waitForRendering(panel)
+            const thumbnails = []
+            for (let i = 0; i < panel.panelState.count; ++i)
+                thumbnails.push(findChild(panel, "attachmentThumbnail"))
+            // Each row's thumbnail: the PDF's first page and the picture, not the icon tiles.
+            tryVerify(function () {
+                let page = false, picture = false
+                const rows = panel.children
+                return findAllThumbnails(panel).every(function (t) { return t.showsPage || t.showsPicture })
+            }, 15000)
+            const names = findAllNames(panel)
+            compare(names, ["Книга.pdf", "photo.PNG"])
+        }
+
+        function findAll(item, objectName, out) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === objectName)
+                    out.push(child)
+                findAll(child, objectName, out)
+            }
+            return out
+        }
+        function findAllThumbnails(panel) { return findAll(panel, "attachmentThumbnail", []) }
+        function findAllNames(panel) { return findAll(panel, "attachmentName", []).map(function (t) { return t.text }) }
+
+        function test_c_refusedFileShowsWhy() {
+            const panel = openPanel()
+            const before = panel.panelState.count
+            pick(panel, "huge.pdf")
+            tryCompare(SnackBars, "text", "Файл слишком большой: 25.0 МБ. Максимум — 25.0 МБ.", 15000)
+            tryCompare(panel.panelState, "busy", false)
+            compare(panel.panelState.count, before)
+        }
+
+        function test_d_openKinds() {
+            const panel = openPanel()
+            addFile(panel, "table.csv")
+            addFile(panel, "archive.zip")
+            addFile(panel, "nested.json")
+            addFile(panel, "broken.json")
+            addFile(panel, "notes.md")
+
+            // No conversion yet: the menu never offers it.
+            verify(!panel.panelState.canConvert(rowNamed(panel, "Книга.pdf").id))
+
+            // A ZIP goes to the outside application through its signed address.
+            panel.panelState.openAttachment(rowNamed(panel, "archive.zip").id)
+            tryCompare(Fixture.openedLinks, "length", 1, 15000)
+            verify(Fixture.openedLinks[0].indexOf("/storage/v1/object/sign/bookmark-files/") >= 0, Fixture.openedLinks[0])
+
+            // Through the row's menu: "Открыть" on the CSV opens the viewer.
+            const rows = findAll(panel, "attachmentRow", [])
+            let csvRow = null
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i].modelData.name === "table.csv")
+                    csvRow = rows[i]
+            }
+            verify(csvRow)
+            mouseClick(findChild(csvRow, "attachmentMenuButton"))
+            const openItem = findChild(csvRow, "attachmentOpenItem")
+            verify(openItem)
+            tryVerify(function () { return openItem.visible })
+            verify(!findChild(csvRow, "attachmentConvertItem").visible)
+            mouseClick(openItem)
+            let page = null
+            tryVerify(function () { page = findChild(host, "fileViewerPage"); return page !== null }, 5000)
+            openPages.push(page)
+            tryCompare(page.viewerState, "status", FileViewerState.Ready, 15000)
+            compare(findChild(page.contentItem, "fileViewerTitle").text, "table.csv")
+            tryVerify(function () { return findChild(page.contentItem, "plainTextFlickable") !== null })
+            page.close()
+
+            page = openViewer(rowNamed(panel, "nested.json"))
+            const json = findChild(page.contentItem, "plainText")
+            verify(json)
+            compare(json.text, '{\n  "a": {\n    "b": [\n      1,\n      2\n    ]\n  },\n  "c": "текст"\n}')
+            page.close()
+
+            page = openViewer(rowNamed(panel, "broken.json"))
+            compare(findChild(page.contentItem, "plainText").text, "{\"a\": 1,, }")
+            page.close()
+
+            page = openViewer(rowNamed(panel, "notes.md"))
+            verify(findChild(page.contentItem, "markdownText").text.indexOf("Заголовок") >= 0)
+            page.close()
+
+            page = openViewer(rowNamed(panel, "photo.PNG"))
+            compare(page.viewerState.status, FileViewerState.Ready)
+            const picture = findChild(page.contentItem, "imagePicture")
+            verify(picture)
+            compare(picture.imageSize.width, 320)
+            const zoomed = findChild(page.contentItem, "imageFileView")
+            mouseClick(findChild(page.contentItem, "zoomInButton"))
+            compare(zoomed.zoom, 1.5)
+            mouseClick(findChild(page.contentItem, "zoomOutButton"))
+            compare(zoomed.zoom, 1)
+            mouseDoubleClickSequence(picture)
+            compare(zoomed.zoom, 2)
+            mouseClick(findChild(page.contentItem, "fileViewerBack"))
+            tryVerify(function () { return page.visible !== true })
+
+            page = openViewer(rowNamed(panel, "archive.zip"))
+            compare(findChild(findChild(page.contentItem, "fileViewerContent").item, "viewerMessage").text,
+                    "Этот тип файла нельзя открыть в приложении.")
+            page.close()
+        }
+
+        function test_e_viewerShowsAMissingFilesFailure() {
+            const page = openViewer({ id: "x", bookmarkId: Fixture.cardId, path: "nobody/none.txt", name: "none.txt",
+                                      mime: "text/plain", size: 1 })
+            compare(page.viewerState.status, FileViewerState.Failed)
+            verify(page.viewerState.errorText.indexOf("Не удалось загрузить файл: ") === 0, page.viewerState.errorText)
+            verify(findChild(page.contentItem, "fileViewerError").visible)
+            page.close()
+        }
+
+        function test_f_deleteAsksFirst() {
+            const panel = openPanel()
+            const count = panel.panelState.count
+            verify(count > 0)
+            const name = panel.panelState.attachments[0].name
+            panel.confirmDelete(panel.panelState.attachments[0])
+            let dialog = null
+            tryVerify(function () { dialog = findChild(host, "deleteAttachmentDialog"); return dialog !== null && dialog.visible })
+            compare(findChild(dialog, "deleteAttachmentName").text, name)
+            mouseClick(findChild(dialog, "deleteAttachmentCancel"))
+            tryVerify(function () { return findChild(host, "deleteAttachmentDialog") === null })
+            compare(panel.panelState.count, count)
+            panel.confirmDelete(panel.panelState.attachments[0])
+            tryVerify(function () { dialog = findChild(host, "deleteAttachmentDialog"); return dialog !== null && dialog.visible })
+            mouseClick(findChild(dialog, "deleteAttachmentConfirm"))
+            tryCompare(panel.panelState, "count", count - 1, 15000)
+            verify(rowNamed(panel, name) === null)
+        }
+
+        function test_g_pdfViewerWithHighlights() {
+            const panel = openPanel()
+            if (!rowNamed(panel, "Книга.pdf"))
+                addFile(panel, "Книга.pdf")
+            const row = rowNamed(panel, "Книга.pdf")
+            const page = openViewer(row)
+            compare(page.viewerState.kind, FileViewerState.Pdf)
+            let viewer = null
+            tryVerify(function () { viewer = findChild(page.contentItem, "pdfViewerPage"); return viewer !== null })
+            tryCompare(viewer.pdfState, "pageCount", 12, 10000)
+            compare(findChild(viewer, "pdfTitle").text, "Книга.pdf")
+            compare(findChild(viewer, "pdfPageBar").text, "Страница 1 из 12")
+            tryVerify(function () { const p = findChild(viewer, "pdfPage"); return p && p.rendered }, 10000)
+
+            // A highlight on page 3.
+            viewer.goToPage(3, false)
+            tryCompare(viewer.pdfState, "currentPage", 3)
+            compare(findChild(viewer, "pdfPageBar").text, "Страница 3 из 12")
+            mouseClick(findChild(viewer, "pdfAddHighlightButton"))
+            let editor = null
+            tryVerify(function () { editor = findChild(host, "highlightEditor"); return editor !== null && editor.visible })
+            compare(findChild(editor, "highlightEditorTitle").text, "Выделение · Страница 3")
+            // Only spaces: the dialog stays.
+            findChild(editor, "highlightTextField").text = "   "
+            mouseClick(findChild(editor, "highlightSaveButton"))
+            wait(50)
+            verify(findChild(host, "highlightEditor") !== null)
+            findChild(editor, "highlightTextField").text = "  Важная мысль  "
+            findChild(editor, "highlightNoteField").text = "  проверить  "
+            mouseClick(findChild(editor, "highlightColor_green"))
+            compare(editor.color, "green")
+            mouseClick(findChild(editor, "highlightSaveButton"))
+            tryVerify(function () { return findChild(host, "highlightEditor") === null }, 15000)
+            tryCompare(viewer.pdfState.highlights, "length", 1, 15000)
+            compare(viewer.pdfState.highlights[0].text, "Важная мысль")
+            compare(viewer.pdfState.highlights[0].subtitle, "Страница 3 · проверить")
+
+            // Back to page 1, then a tap in the sheet jumps to page 3.
+            viewer.goToPage(1, false)
+            tryCompare(viewer.pdfState, "currentPage", 1)
+            mouseClick(findChild(viewer, "pdfHighlightsButton"))
+            let sheet = null
+            tryVerify(function () { sheet = findChild(host, "highlightsSheet"); return sheet !== null && sheet.visible })
+            compare(findChild(sheet, "highlightSubtitle").text, "Страница 3 · проверить")
+            mouseClick(findChild(sheet, "highlightRowArea"))
+            tryVerify(function () { return findChild(host, "highlightsSheet") === null })
+            tryCompare(viewer.pdfState, "currentPage", 3, 5000)
+
+            // Deleting the last one leaves the sheet empty.
+            mouseClick(findChild(viewer, "pdfHighlightsButton"))
+            tryVerify(function () { sheet = findChild(host, "highlightsSheet"); return sheet !== null && sheet.visible })
+            mouseClick(findChild(sheet, "highlightDeleteButton"))
+            tryVerify(function () { return findChild(sheet, "highlightsEmpty").visible }, 15000)
+            mouseClick(findChild(sheet, "highlightsCloseButton"))
+            tryVerify(function () { return findChild(host, "highlightsSheet") === null })
+            page.close()
+        }
+
+        function test_h_failedHighlightSaveKeepsTheEditor() {
+            const panel = openPanel()
+            const row = rowNamed(panel, "Книга.pdf")
+            verify(row)
+            // The same file under a card that does not exist: the insert is refused.
+            const stray = Object.assign({}, row)
+            stray.bookmarkId = "00000000-0000-4000-8000-000000000000"
+            const page = openViewer(stray)
+            let viewer = null
+            tryVerify(function () { viewer = findChild(page.contentItem, "pdfViewerPage"); return viewer !== null })
+            tryCompare(viewer.pdfState, "pageCount", 12, 10000)
+            mouseClick(findChild(viewer, "pdfAddHighlightButton"))
+            let editor = null
+            tryVerify(function () { editor = findChild(host, "highlightEditor"); return editor !== null && editor.visible })
+            findChild(editor, "highlightTextField").text = "Не потерять"
+            mouseClick(findChild(editor, "highlightSaveButton"))
+            tryVerify(function () { return findChild(editor, "highlightEditorError").visible }, 15000)
+            verify(editor.errorText.indexOf("Не удалось создать хайлайт: ") === 0, editor.errorText)
+            compare(findChild(editor, "highlightTextField").text, "Не потерять")
+            mouseClick(findChild(editor, "highlightCancelButton"))
+            tryVerify(function () { return findChild(host, "highlightEditor") === null })
+            page.close()
+        }
+
+        // Only with TAVRIN_SHOTS: the panel with several kinds, the image viewer and the PDF viewer
+        // with its highlights sheet, light and dark, 900 and 360 wide.
+        function test_y_screenshots() {
+            if (Fixture.shotsDir === "")
+                skip("no TAVRIN_SHOTS folder")
+            const probe = openPanel()
+            const files = ["Книга.pdf", "photo.PNG", "table.csv", "archive.zip", "nested.json", "notes.md"]
+            for (let i = 0; i < files.length; ++i) {
+                if (!rowNamed(probe, files[i]))
+                    addFile(probe, files[i])
+            }
+            const pdfRow = rowNamed(probe, "Книга.pdf")
+            const imageRow = rowNamed(probe, "photo.PNG")
+            probe.destroy()
+            const widths = [900, 360]
+            for (let d = 0; d < 2; ++d) {
+                Fixture.setDark(d === 1)
+                const theme = d === 1 ? "dark" : "light"
+                for (let w = 0; w < widths.length; ++w) {
+                    root.width = widths[w]
+                    const suffix = theme + "-" + widths[w]
+                    const container = Dialogs.openAdaptive(sidePanelComponent, { cardId: Fixture.cardId }, null)
+                    let panel = null
+                    tryVerify(function () { panel = findChild(host, "attachmentsPanel"); return panel !== null && panel.panelState.count >= files.length }, 15000)
+                    tryVerify(function () { return findAllThumbnails(panel).filter(function (t) { return t.showsPage || t.showsPicture }).length >= 2 }, 15000)
+                    wait(400)
+                    grabImage(root).save(Fixture.shotsDir + "/panel-" + suffix + ".png")
+                    container.close()
+                    tryVerify(function () { return findChild(host, "attachmentsPanel") === null })
+
+                    let page = openViewer(imageRow)
+                    wait(300)
+                    grabImage(root).save(Fixture.shotsDir + "/image-" + suffix + ".png")
+                    page.close()
+
+                    page = openViewer(pdfRow)
+                    let viewer = null
+                    tryVerify(function () { viewer = findChild(page.contentItem, "pdfViewerPage"); return viewer !== null && viewer.pdfState.pageCount > 0 })
+                    if (d === 0 && w === 0) {
+                        viewer.goToPage(2, false)
+                        viewer.pdfState.saveHighlight("Главная мысль второй страницы", "к обсуждению", "blue")
+                    }
+                    tryVerify(function () { return viewer.pdfState.highlights.length > 0 }, 15000)
+                    wait(300)
+                    grabImage(root).save(Fixture.shotsDir + "/pdf-" + suffix + ".png")
+                    mouseClick(findChild(viewer, "pdfHighlightsButton"))
+                    tryVerify(function () { const s = findChild(host, "highlightsSheet"); return s !== null && s.visible })
+                    wait(400)
+                    grabImage(root).save(Fixture.shotsDir + "/pdf-sheet-" + suffix + ".png")
+                    findChild(host, "highlightsSheet").finished(undefined)
+                    tryVerify(function () { return findChild(host, "highlightsSheet") === null })
+                    mouseClick(findChild(viewer, "pdfAddHighlightButton"))
+                    tryVerify(function () { const e = findChild(host, "highlightEditor"); return e !== null && e.visible })
+                    wait(400)
+                    grabImage(root).save(Fixture.shotsDir + "/pdf-editor-" + suffix + ".png")
+                    findChild(host, "highlightEditor").finished(undefined)
+                    tryVerify(function () { return findChild(host, "highlightEditor") === null })
+                    page.close()
+                }
+            }
+            Fixture.setDark(false)
+            root.width = 900
+        }
+
+        function test_z_cleanUp() {
+            removeAll(openPanel())
+        }
+    }
+}

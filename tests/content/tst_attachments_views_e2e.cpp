@@ -1,0 +1,193 @@
+// Qt Quick tests of the files panel, the thumbnails, the file viewer and the PDF viewer with its
+// highlights, against the local backend: a signed-in application scope with one card, real files
+// on disk picked through the panel's picker, and outside links recorded instead of opened.
+
+#include "app/app_scope.h"
+#include "app/theme/theme_notifiers.h"
+#include "backend_test_support.h"
+#include "common/image_cache_factory.h"
+#include "content/core/external_links.h"
+#include "data/attachments/attachment_files.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/rest_builder.h"
+#include "support/run_to_end.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_DataPlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_ContentCorePlugin)
+Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
+
+using Json = nlohmann::ordered_json;
+using tavrin::test::runToEnd;
+
+namespace {
+
+// A real PDF of `pages` A4 pages, each naming its number.
+QByteArray makePdf(int pages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 28));
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) {
+            writer.newPage();
+        }
+        painter.fillRect(QRect(40, 40, 200, 120), page == 1 ? Qt::red : Qt::blue);
+        painter.drawText(QPointF(60, 260), QStringLiteral("Страница %1").arg(page));
+    }
+    painter.end();
+    return bytes;
+}
+
+QByteArray makePng() {
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(0x2e7d32));
+    QPainter painter(&image);
+    painter.fillRect(QRect(100, 50, 120, 100), QColor(0xffeb3b));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// What the QML tests ask of the setup: the card, files on disk, and the recorded outside links.
+class AttachmentsFixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString cardId MEMBER m_cardId CONSTANT)
+    Q_PROPERTY(QStringList openedLinks READ openedLinks NOTIFY openedLinksChanged)
+    // Screenshots for review go here when TAVRIN_SHOTS names a folder; empty otherwise.
+    Q_PROPERTY(QString shotsDir MEMBER m_shotsDir CONSTANT)
+
+public:
+    QString m_cardId;
+    QString m_shotsDir = qEnvironmentVariable("TAVRIN_SHOTS");
+    QTemporaryDir m_dir;
+    tavrin::ThemeModeNotifier *m_theme = nullptr;
+
+    Q_INVOKABLE void setDark(bool dark) {
+        if (m_theme) {
+            m_theme->setThemeMode(dark ? tavrin::ThemeModeNotifier::Dark : tavrin::ThemeModeNotifier::Light);
+        }
+    }
+
+    QStringList openedLinks() const { return m_opened; }
+    void record(const QUrl &url) {
+        m_opened.append(url.toString());
+        emit openedLinksChanged();
+    }
+    Q_INVOKABLE void clearOpenedLinks() {
+        m_opened.clear();
+        emit openedLinksChanged();
+    }
+    // A file of the test folder as a file URL.
+    Q_INVOKABLE QUrl fileUrl(const QString &name) const { return QUrl::fromLocalFile(m_dir.filePath(name)); }
+
+    void write(const QString &name, const QByteArray &bytes) {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write %s", qPrintable(name));
+        }
+    }
+    void writeSparse(const QString &name, qint64 size) {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
+            qFatal("cannot write %s", qPrintable(name));
+        }
+    }
+
+signals:
+    void openedLinksChanged();
+
+private:
+    QStringList m_opened;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() {
+        const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
+        m_scope = std::make_unique<tavrin::AppScope>(
+            tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
+        tavrin::BackendClient &client = m_scope->backend();
+        const std::string initialized = tavrin::test::runTask(client.initialize());
+        if (!initialized.empty()) {
+            qFatal("initialize: %s", initialized.c_str());
+        }
+        const auto signedUp = runToEnd(client.auth().signUp(
+            tavrin::test::uniqueEmail(QStringLiteral("files")), QStringLiteral("secret-pass-1")));
+        if (!signedUp.value || !signedUp.value->session) {
+            qFatal("sign-up: %s", signedUp.error.c_str());
+        }
+        Json rows = Json::array();
+        rows.push_back({{"user_id", signedUp.value->session->user.id.toStdString()},
+                        {"title", "Карточка с файлами"},
+                        {"url", "https://example.test/files"}});
+        const auto inserted = runToEnd(client.from(QStringLiteral("bookmarks"))
+                                           .insert(rows, true)
+                                           .select(QStringLiteral("id"))
+                                           .execute());
+        if (!inserted.value || inserted.value->size() != 1) {
+            qFatal("seeding: %s", inserted.error.c_str());
+        }
+        m_fixture = std::make_unique<AttachmentsFixture>();
+        m_fixture->m_cardId = QString::fromStdString(inserted.value->at(0).at("id").get<std::string>());
+        m_fixture->write(QStringLiteral("Книга.pdf"), makePdf(12));
+        m_fixture->write(QStringLiteral("photo.PNG"), makePng());
+        m_fixture->write(QStringLiteral("table.csv"), "name,count\nяблоки,3\n");
+        m_fixture->write(QStringLiteral("nested.json"), R"({"a":{"b":[1,2]},"c":"текст"})");
+        m_fixture->write(QStringLiteral("broken.json"), "{\"a\": 1,, }");
+        m_fixture->write(QStringLiteral("notes.md"),
+                         "# Заголовок\n\nАбзац с [ссылкой](https://example.test).\n");
+        m_fixture->write(QStringLiteral("archive.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
+        m_fixture->writeSparse(QStringLiteral("huge.pdf"), tavrin::kMaxAttachmentBytes + 1);
+        m_fixture->m_theme = &m_scope->themeMode();
+        AttachmentsFixture *recorder = m_fixture.get();
+        m_scope->provide(new tavrin::ExternalLinks([recorder](const QUrl &url, tavrin::UrlLaunchMode) {
+            recorder->record(url);
+            return true;
+        }));
+        qmlRegisterSingletonInstance("TavrinAttachmentsTest", 1, 0, "Fixture", m_fixture.get());
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        tavrin::installImageCache(*engine, m_imageCache);
+    }
+
+    void cleanupTestCase() {
+        m_scope.reset();
+        m_fixture.reset();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    tavrin::ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    std::unique_ptr<tavrin::AppScope> m_scope;
+    std::unique_ptr<AttachmentsFixture> m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_attachments_views_e2e, Setup)
+#include "tst_attachments_views_e2e.moc"

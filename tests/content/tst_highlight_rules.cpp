@@ -1,0 +1,164 @@
+// The PDF viewer's rules as tables: the editor's result, the sheet's rows for one attachment,
+// where a row leads, the page bar; and the rows the files panel shows.
+
+#include "content/core/attachment_rows.h"
+#include "content/core/highlight_rules.h"
+
+#include <QTest>
+
+using namespace tavrin;
+using namespace Qt::StringLiterals;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Highlight highlight(const std::string &id, const std::string &text, std::optional<std::string> note,
+                    Json position) {
+    Highlight h;
+    h.id = id;
+    h.text = text;
+    h.note = std::move(note);
+    if (!position.is_null()) {
+        h.positionData = std::move(position);
+    }
+    return h;
+}
+
+} // namespace
+
+class TstHighlightRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drafts_data();
+    void drafts();
+    void colours();
+    void sheetRowsOfOneAttachment();
+    void jumps_data();
+    void jumps();
+    void pageBar_data();
+    void pageBar();
+    void panelRows();
+};
+
+void TstHighlightRules::drafts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("storedText");
+    QTest::addColumn<QString>("storedNote"); // "<none>" for null
+    QTest::addColumn<QString>("storedColor");
+    QTest::addRow("trimmed") << u"  мысль \n"_s << u" заметка "_s << u"blue"_s << true << u"мысль"_s
+                             << u"заметка"_s << u"blue"_s;
+    QTest::addRow("blank note is none")
+        << u"мысль"_s << u"   "_s << u"green"_s << true << u"мысль"_s << u"<none>"_s << u"green"_s;
+    QTest::addRow("only spaces: nothing")
+        << u"   "_s << u"note"_s << u"red"_s << false << QString() << QString() << QString();
+    QTest::addRow("unknown colour is yellow")
+        << u"x"_s << QString() << u"black"_s << true << u"x"_s << u"<none>"_s << u"yellow"_s;
+}
+
+void TstHighlightRules::drafts() {
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+    QFETCH(QString, color);
+    QFETCH(bool, saved);
+    QFETCH(QString, storedText);
+    QFETCH(QString, storedNote);
+    QFETCH(QString, storedColor);
+    const std::optional<HighlightDraft> draft = highlightDraftFrom(text, note, color);
+    QCOMPARE(bool(draft), saved);
+    if (draft) {
+        QCOMPARE(draft->text, storedText);
+        QCOMPARE(draft->note.value_or(u"<none>"_s), storedNote);
+        QCOMPARE(draft->color, storedColor);
+    }
+}
+
+void TstHighlightRules::colours() {
+    QCOMPARE(highlightColorNames(), (QStringList{u"yellow"_s, u"blue"_s, u"green"_s, u"red"_s, u"purple"_s}));
+    QCOMPARE(highlightColorFor(u"blue"_s), QColor(0x90CAF9));
+    QCOMPARE(highlightColorFor(u"green"_s), QColor(0xA5D6A7));
+    QCOMPARE(highlightColorFor(u"red"_s), QColor(0xEF9A9A));
+    QCOMPARE(highlightColorFor(u"purple"_s), QColor(0xCE93D8));
+    QCOMPARE(highlightColorFor(u"yellow"_s), QColor(0xFFF176));
+}
+
+void TstHighlightRules::sheetRowsOfOneAttachment() {
+    const std::vector<Highlight> list = {
+        highlight("h4", "новая", std::string("заметка"), pdfPosition(3, u"a1"_s)),
+        highlight("h3", "другого файла", std::nullopt, pdfPosition(1, u"a2"_s)),
+        highlight("h2", "глава", std::nullopt,
+                  Json{{"type", "epub"}, {"chapter", "5"}, {"attachment_id", "a1"}}),
+        highlight("h1", "без позиции", std::nullopt, Json()),
+        highlight("h0", "пустая заметка", std::string(), pdfPosition(12, u"a1"_s)),
+    };
+    const QVariantList rows = highlightRowsFor(list, u"a1"_s);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).toMap().value(u"id"_s).toString(), u"h4"_s);
+    QCOMPARE(rows.at(0).toMap().value(u"subtitle"_s).toString(), u"Страница 3 · заметка"_s);
+    QCOMPARE(rows.at(1).toMap().value(u"subtitle"_s).toString(), u"Глава 5"_s);
+    QCOMPARE(rows.at(2).toMap().value(u"subtitle"_s).toString(), u"Страница 12"_s);
+    QVERIFY(Json::parse(rows.at(0).toMap().value(u"position"_s).toString().toStdString()) ==
+            pdfPosition(3, u"a1"_s));
+    QVERIFY(highlightRowsFor(list, u"a3"_s).isEmpty());
+}
+
+void TstHighlightRules::jumps_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("page"); // 0: no move
+    QTest::addRow("inside") << uR"({"type":"pdf","page":3})"_s << 3;
+    QTest::addRow("last page") << uR"({"page":12})"_s << 12;
+    QTest::addRow("page 0") << uR"({"page":0})"_s << 0;
+    QTest::addRow("past the end") << uR"({"page":13})"_s << 0;
+    QTest::addRow("a text") << uR"({"page":"3"})"_s << 0;
+    QTest::addRow("a fraction") << uR"({"page":2.5})"_s << 0;
+    QTest::addRow("no page") << uR"({"type":"epub","chapter":2})"_s << 0;
+    QTest::addRow("not an object") << u"[3]"_s << 0;
+}
+
+void TstHighlightRules::jumps() {
+    QFETCH(QString, position);
+    QFETCH(int, page);
+    QCOMPARE(jumpPageFor(Json::parse(position.toStdString()), 12).value_or(0), page);
+}
+
+void TstHighlightRules::pageBar_data() {
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("before the document is ready") << 1 << 0 << u"Страница 1"_s;
+    QTest::addRow("page 3 of 12") << 3 << 12 << u"Страница 3 из 12"_s;
+}
+
+void TstHighlightRules::pageBar() {
+    QFETCH(int, current);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(pdfPageBarText(current, count), text);
+}
+
+void TstHighlightRules::panelRows() {
+    Attachment pdf{"1", "card", "u/x.pdf", "Книга.pdf", 4 * 1024 * 1024, "application/pdf"};
+    QVariantMap row = attachmentRow(pdf);
+    QCOMPARE(row.value(u"thumbnail"_s).toString(), u"pdf"_s);
+    QCOMPARE(row.value(u"sizeText"_s).toString(), u"4.0 МБ"_s);
+    QCOMPARE(attachmentFromRow(row), pdf);
+    // Over 5 MiB: the icon tile.
+    pdf.size = 6 * 1000 * 1000;
+    QCOMPARE(attachmentRow(pdf).value(u"thumbnail"_s).toString(), u"icon"_s);
+    // No size counts as 0; no MIME stays none through the row.
+    Attachment bare{"2", "card", "u/y", "scan.pdf", std::nullopt, std::nullopt};
+    row = attachmentRow(bare);
+    QCOMPARE(row.value(u"thumbnail"_s).toString(), u"pdf"_s);
+    QCOMPARE(row.value(u"sizeText"_s).toString(), QString());
+    QCOMPARE(attachmentFromRow(row), bare);
+    const Attachment zip{"3", "card", "u/z.zip", "a.zip", 10, "application/zip"};
+    QCOMPARE(attachmentRow(zip).value(u"canOpenInApp"_s).toBool(), false);
+    QCOMPARE(attachmentRow(zip).value(u"icon"_s).toString(), u"folder_zip"_s);
+    QCOMPARE(attachmentRow(zip).value(u"thumbnail"_s).toString(), u"icon"_s);
+}
+
+QTEST_GUILESS_MAIN(TstHighlightRules)
+#include "tst_highlight_rules.moc"
