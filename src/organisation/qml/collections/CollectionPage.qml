@@ -209,12 +209,11 @@ Page {
             }
         }
 
-        CardSelectionBar {
+        SelectionActionBar {
             Layout.fillWidth: true
-            Layout.preferredHeight: implicitHeight
-            active: collection.mayEdit && cardList.selectionMode
-            count: cardList.selectedIds.length
-            onCloseClicked: cardList.clearSelection()
+            Layout.preferredHeight: visible ? implicitHeight : 0
+            visible: active && collection.mayEdit
+            canEditCard: function (id) { return cardList.canEditCard(id) }
         }
     }
 
