@@ -224,6 +224,9 @@ Item {
             tryVerify(function () { return findChild(window.contentItem, "cardListPage") !== null })
             const page = findChild(window.contentItem, "cardListPage")
             const bar = findChild(page, "selectionActionBar")
+            // The offline page holds no cards, so the page's rights rule would skip these ids
+            // (that rule has its own tests); here every id may be changed.
+            bar.canEditCard = function (id) { return true }
             verify(!bar.visible)
             CardSelection.selectAllCards(["a", "b"])
             tryVerify(function () { return bar.visible })
