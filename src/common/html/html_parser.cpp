@@ -7,13 +7,51 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <cstdlib>
 #include <gumbo.h>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace tavrin::html {
 
 namespace {
+
+// Every block Gumbo takes during one parse. Gumbo itself loses a few strings on some malformed
+// pages (a doctype inside foreign content, for one); whatever it has not given back by the end of
+// the parse is freed with the parse.
+class ParseMemory {
+public:
+    ParseMemory() = default;
+    ParseMemory(const ParseMemory &) = delete;
+    ParseMemory &operator=(const ParseMemory &) = delete;
+    ~ParseMemory() {
+        for (void *block : m_live)
+            std::free(block);
+    }
+
+    static void *allocate(void *self, std::size_t size) noexcept {
+        void *block = std::malloc(size);
+        if (block == nullptr)
+            return nullptr;
+        try {
+            static_cast<ParseMemory *>(self)->m_live.insert(block);
+        } catch (...) {
+            std::free(block);
+            return nullptr;
+        }
+        return block;
+    }
+    static void deallocate(void *self, void *block) noexcept {
+        if (block == nullptr)
+            return;
+        static_cast<ParseMemory *>(self)->m_live.erase(block);
+        std::free(block);
+    }
+
+private:
+    std::unordered_set<void *> m_live;
+};
 
 // Gumbo's result and the text its nodes point into: the text must outlive the result.
 class GumboParse {
@@ -24,6 +62,9 @@ public:
         // Gumbo keeps each parse error with a copy of the open elements: quadratic memory on
         // broken pages, and nothing here reads the errors.
         m_options.max_errors = 0;
+        m_options.allocator = &ParseMemory::allocate;
+        m_options.deallocator = &ParseMemory::deallocate;
+        m_options.userdata = &m_memory;
         m_output = gumbo_parse_with_options(&m_options, m_input.constData(), std::size_t(m_input.size()));
         if (m_output == nullptr)
             throw std::bad_alloc();
@@ -37,6 +78,7 @@ public:
 
 private:
     QByteArray m_input;
+    ParseMemory m_memory; // outlives the result, which is destroyed first
     GumboOptions m_options;
     GumboOutput *m_output = nullptr;
 };
