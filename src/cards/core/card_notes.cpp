@@ -40,15 +40,13 @@ CardNotesState::CardNotesState(QObject *parent)
     }
 }
 
-CardNotesState::~CardNotesState() {
-    unwatch();
-}
+CardNotesState::~CardNotesState() = default;
 
 void CardNotesState::setCardId(const QString &id) {
     if (id == m_cardId) {
         return;
     }
-    unwatch();
+    m_provider.reset();
     m_cardId = id;
     emit cardIdChanged();
     if (m_complete) {
@@ -69,19 +67,7 @@ void CardNotesState::watch() {
     if (!data || m_cardId.isEmpty()) {
         return;
     }
-    m_provider = &data->notes(m_cardId);
-    m_provider->acquire();
-    connect(m_provider, &ProviderBase::changed, this, &CardNotesState::notesChanged);
-    // The first read starts the load.
-    m_provider->value();
-}
-
-void CardNotesState::unwatch() {
-    if (m_provider) {
-        disconnect(m_provider, nullptr, this, nullptr);
-        m_provider->release();
-    }
-    m_provider = nullptr;
+    m_provider.watch(data->notes(m_cardId), this, &CardNotesState::notesChanged);
 }
 
 CardNotesState::Status CardNotesState::status() const {
@@ -178,7 +164,7 @@ QCoro::Task<bool> CardNotesState::saveNoteAsync(QString noteId, QString text) {
         co_return false;
     }
     QPointer<CardNotesState> self(this);
-    QPointer<NotesProvider> provider = m_provider;
+    QPointer<NotesProvider> provider = m_provider.get();
     const NoteRepository repository(*m_backend);
     std::exception_ptr failure;
     setBusy(true);
@@ -210,7 +196,7 @@ QCoro::Task<bool> CardNotesState::deleteNoteAsync(QString noteId) {
         co_return false;
     }
     QPointer<CardNotesState> self(this);
-    QPointer<NotesProvider> provider = m_provider;
+    QPointer<NotesProvider> provider = m_provider.get();
     const NoteRepository repository(*m_backend);
     std::exception_ptr failure;
     setBusy(true);

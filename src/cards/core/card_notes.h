@@ -5,6 +5,7 @@
 // provider is invalidated, so every view of the card's notes reloads; nothing keeps its own copy.
 
 #include "models/note.h"
+#include "platform/state/provider_watch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -74,13 +75,12 @@ signals:
 
 private:
     void watch();
-    void unwatch();
     const std::vector<Note> *held() const;
     std::optional<Note> find(const QString &noteId) const;
     void showError(const std::exception_ptr &error, const QString &fallback) const;
     void setBusy(bool value);
 
-    QPointer<NotesProvider> m_provider;
+    ProviderWatch<NotesProvider> m_provider;
     QPointer<SnackBarController> m_snackBars;
     BackendClient *m_backend = nullptr;
     QString m_cardId;

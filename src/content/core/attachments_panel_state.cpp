@@ -22,15 +22,13 @@ AttachmentsPanelState::AttachmentsPanelState(QObject *parent)
     }
 }
 
-AttachmentsPanelState::~AttachmentsPanelState() {
-    unwatch();
-}
+AttachmentsPanelState::~AttachmentsPanelState() = default;
 
 void AttachmentsPanelState::setCardId(const QString &id) {
     if (id == m_cardId) {
         return;
     }
-    unwatch();
+    m_provider.reset();
     m_cardId = id;
     emit cardIdChanged();
     if (m_complete) {
@@ -51,18 +49,7 @@ void AttachmentsPanelState::watch() {
     if (!data || m_cardId.isEmpty()) {
         return;
     }
-    m_provider = &data->attachments(m_cardId);
-    m_provider->acquire();
-    connect(m_provider, &ProviderBase::changed, this, &AttachmentsPanelState::attachmentsChanged);
-    m_provider->value();
-}
-
-void AttachmentsPanelState::unwatch() {
-    if (m_provider) {
-        disconnect(m_provider, nullptr, this, nullptr);
-        m_provider->release();
-    }
-    m_provider = nullptr;
+    m_provider.watch(data->attachments(m_cardId), this, &AttachmentsPanelState::attachmentsChanged);
 }
 
 AttachmentsPanelState::Status AttachmentsPanelState::status() const {
@@ -134,7 +121,7 @@ QCoro::Task<> AttachmentsPanelState::addAttachmentAsync() {
     }
     QPointer<AttachmentsPanelState> self(this);
     QPointer<SnackBarController> snackBars = m_snackBars;
-    QPointer<AttachmentsProvider> provider = m_provider;
+    QPointer<AttachmentsProvider> provider = m_provider.get();
     FilePicker *picker = m_customPicker ? m_customPicker : static_cast<FilePicker *>(m_picker);
     const AttachmentRepository repository(*m_backend, AttachmentStorage(*m_backend));
     setBusy(true);
@@ -202,7 +189,7 @@ QCoro::Task<> AttachmentsPanelState::deleteAttachmentAsync(QString attachmentId)
     if (row.isEmpty() || !m_backend) {
         co_return;
     }
-    QPointer<AttachmentsProvider> provider = m_provider;
+    QPointer<AttachmentsProvider> provider = m_provider.get();
     QPointer<SnackBarController> snackBars = m_snackBars;
     const AttachmentRepository repository(*m_backend, AttachmentStorage(*m_backend));
     QString failure;

@@ -6,6 +6,7 @@
 // the outside application through a signed address.
 
 #include "platform/file_picker.h"
+#include "platform/state/provider_watch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -79,12 +80,11 @@ signals:
 
 private:
     void watch();
-    void unwatch();
     void setBusy(bool busy);
     void showMessage(const QString &text) const;
     void invalidate() const;
 
-    QPointer<AttachmentsProvider> m_provider;
+    ProviderWatch<AttachmentsProvider> m_provider;
     QPointer<SnackBarController> m_snackBars;
     BackendClient *m_backend = nullptr;
     DialogFilePicker *m_picker; // child

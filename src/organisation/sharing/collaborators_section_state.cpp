@@ -47,11 +47,7 @@ CollaboratorsSectionState::CollaboratorsSectionState(Sources sources, QObject *p
     : QObject(parent)
     , m_sources(std::move(sources)) {}
 
-CollaboratorsSectionState::~CollaboratorsSectionState() {
-    if (m_provider) {
-        m_provider->release();
-    }
-}
+CollaboratorsSectionState::~CollaboratorsSectionState() = default;
 
 void CollaboratorsSectionState::setCollectionId(const QString &id) {
     if (id == m_collectionId) {
@@ -64,16 +60,10 @@ void CollaboratorsSectionState::setCollectionId(const QString &id) {
 
 // Watches the collaborators of the collection for as long as the section shows them.
 void CollaboratorsSectionState::follow() {
-    if (m_provider) {
-        disconnect(m_provider, nullptr, this, nullptr);
-        m_provider->release();
-        m_provider.clear();
-    }
+    m_provider.reset();
     if (m_sources.sharing && !m_collectionId.isEmpty()) {
-        m_provider = &m_sources.sharing->collaborators(m_collectionId);
-        connect(m_provider, &ProviderBase::changed, this, &CollaboratorsSectionState::listChanged);
-        m_provider->acquire();
-        m_provider->value();
+        m_provider.watch(m_sources.sharing->collaborators(m_collectionId), this,
+                         &CollaboratorsSectionState::listChanged);
     }
     emit listChanged();
 }

@@ -5,6 +5,7 @@
 // members as the collaborators provider holds them, and removing one.
 
 #include "organisation/sharing/share_targets.h"
+#include "platform/state/provider_watch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -88,7 +89,7 @@ private:
     QString m_email;
     int m_roleIndex = 0;
     bool m_busy = false;
-    QPointer<CollaboratorsProvider> m_provider;
+    ProviderWatch<CollaboratorsProvider> m_provider;
 };
 
 // The avatar letter of an e-mail: its first character in upper case, "?" for an empty one.
