@@ -1,20 +1,13 @@
 #include "platform/backend/backend_config.h"
 
 #include "platform/backend/backend_build_config.h"
+#include "platform/env_text.h"
 
 #include <QFile>
 
 namespace tavrin {
 
 namespace {
-
-QString unquoted(QString value) {
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-        value.back() == value.front()) {
-        return value.mid(1, value.size() - 2);
-    }
-    return value;
-}
 
 QUrl urlOf(const QString &text) {
     QString trimmed = text.trimmed();
@@ -35,27 +28,15 @@ BackendConfig BackendConfig::fromBuild() {
 }
 
 void BackendConfig::applyEnvText(const QByteArray &text) {
-    for (const QByteArray &rawLine : text.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#')) {
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0) {
-            continue;
-        }
-        QString key = line.left(equals).trimmed();
-        if (key.startsWith(QLatin1String("export "))) {
-            key = key.mid(7).trimmed();
-        }
-        const QString value = unquoted(line.mid(equals + 1).trimmed());
-        if (key == QLatin1String("TAVRIN_BACKEND_URL")) {
-            baseUrl = urlOf(value);
-        } else if (key == QLatin1String("TAVRIN_ANON_KEY")) {
-            anonKey = value;
-        } else if (key == QLatin1String("TAVRIN_PUBLIC_SITE_BASE")) {
-            publicSiteBase = urlOf(value);
-        }
+    const QHash<QString, QString> values = parseEnvText(text);
+    if (const auto url = values.find(QStringLiteral("TAVRIN_BACKEND_URL")); url != values.end()) {
+        baseUrl = urlOf(*url);
+    }
+    if (const auto key = values.find(QStringLiteral("TAVRIN_ANON_KEY")); key != values.end()) {
+        anonKey = *key;
+    }
+    if (const auto site = values.find(QStringLiteral("TAVRIN_PUBLIC_SITE_BASE")); site != values.end()) {
+        publicSiteBase = urlOf(*site);
     }
 }
 
