@@ -1,42 +1,11 @@
 #include "content/core/plain_text.h"
 
+#include "common/json_depth.h"
+
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>
 
 namespace tavrin {
-
-namespace {
-
-// The deepest nesting of arrays and objects, strings skipped; the JSON writer recurses, so depth
-// is checked before a document is parsed.
-int jsonDepth(QByteArrayView bytes) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-} // namespace
 
 QString decodeUtf8Lossy(const QByteArray &bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -50,7 +19,7 @@ QString decodeUtf8Lossy(const QByteArray &bytes) {
 QString prettyPrintJson(const QByteArray &bytes, int maxDepth) {
     const QString decoded = decodeUtf8Lossy(bytes);
     const QByteArray text = decoded.toUtf8();
-    if (jsonDepth(text) > maxDepth) {
+    if (!jsonDepthWithin(text, maxDepth)) {
         return decoded;
     }
     const auto document = nlohmann::ordered_json::parse(text.cbegin(), text.cend(), nullptr, false);

@@ -1,5 +1,6 @@
 #include "services/ai/ai_client.h"
 
+#include "common/json_depth.h"
 #include "platform/http/http_deadline.h"
 #include "services/ai/ai_prompts.h"
 
@@ -18,32 +19,6 @@ using Json = nlohmann::ordered_json;
 
 // A model's answer is a flat object; anything nested deeper is not one.
 constexpr int kMaxAnswerDepth = 32;
-
-bool depthWithin(const QByteArray &text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth) {
-                return false;
-            }
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 struct Request {
     QUrl url;
@@ -132,7 +107,7 @@ QString aiResponseText(const QByteArray &body) {
     if (decoder.hasError()) {
         throw std::runtime_error("AI answer is not UTF-8");
     }
-    if (!depthWithin(body, kMaxAnswerDepth)) {
+    if (!jsonDepthWithin(body, kMaxAnswerDepth)) {
         throw std::runtime_error("AI answer nests too deep");
     }
     const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
