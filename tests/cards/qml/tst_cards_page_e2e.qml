@@ -235,7 +235,11 @@ Item {
             mouseRelease(row, 100, 10)
             compare(page.listState.selectedIds, [id])
             verify(!findChild(page, "addCardButton").visible)
-            // In selection mode a tap selects.
+            // In selection mode a tap selects. The bar taking its room re-lays the list out; a
+            // press on a list still moving only stops it, so the tap waits for the list to rest.
+            tryVerify(function () { return findChild(page, "selectionActionBar").visible }, 3000)
+            waitForItemPolished(view.layout)
+            tryVerify(function () { return !view.flickable.moving }, 3000)
             mouseClick(view.layout.itemAtIndex(1), 100, 10)
             compare(page.listState.selectedIds.length, 2)
             const bar = findChild(page, "selectionActionBar")
