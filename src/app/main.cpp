@@ -1,6 +1,7 @@
 // Start-up: prepares the platform services in order and shows the root view in the one
 // provider scope.
 
+#include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "app/memory_tuning.h"
 #include "app/router/router.h"
@@ -8,6 +9,7 @@
 #include "common/relative_time.h"
 #include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
+#include "platform/env_text.h"
 #include "services/notification_service/notification_service.h"
 
 #include <QCoro/QCoroTask>
@@ -24,8 +26,6 @@
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-
-#include "app/app_qml_plugins.h"
 
 namespace {
 
@@ -58,30 +58,30 @@ void setWindowIcon() {
     QGuiApplication::setWindowIcon(icon);
 }
 
-// The backend the build names, or the one an env file names (TAVRIN_BACKEND_ENV: the local run).
-std::optional<tavrin::BackendConfig> backendConfig() {
-    tavrin::BackendConfig config = tavrin::BackendConfig::fromBuild();
-    const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV");
-    std::optional<QString> problem = envFile.isEmpty() ? std::nullopt : config.applyEnvFile(envFile);
+// The backend and the AI service the build names, or those an env file names (TAVRIN_BACKEND_ENV:
+// the local run, whose backend runs its own AI service).
+struct Services {
+    tavrin::BackendConfig backend;
+    tavrin::AiServiceConfig ai;
+};
+
+std::optional<Services> servicesConfig() {
+    Services services{tavrin::BackendConfig::fromBuild(), tavrin::AiServiceConfig::fromBuild()};
+    std::optional<QString> problem;
+    if (const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV"); !envFile.isEmpty()) {
+        const tavrin::EnvFileText env = tavrin::readEnvFile(envFile);
+        problem = env.problem;
+        services.backend.applyEnvText(env.text);
+        services.ai.applyEnvText(env.text);
+    }
     if (!problem) {
-        problem = config.problem();
+        problem = services.backend.problem();
     }
     if (problem) {
         std::fprintf(stderr, "Tavrin cannot start: %s\n", qPrintable(*problem));
         return std::nullopt;
     }
-    return config;
-}
-
-// The AI service the build names, or the one the env file names (the local run's own service).
-tavrin::AiServiceConfig aiServiceConfig() {
-    tavrin::AiServiceConfig config = tavrin::AiServiceConfig::fromBuild();
-    const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV");
-    if (!envFile.isEmpty()) {
-        // The backend's read of the same file has already reported a file that cannot be read.
-        config.applyEnvFile(envFile);
-    }
-    return config;
+    return services;
 }
 
 } // namespace
@@ -101,14 +101,14 @@ int main(int argc, char *argv[]) {
 
     QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
 
-    const std::optional<tavrin::BackendConfig> backend = backendConfig();
-    if (!backend) {
+    const std::optional<Services> services = servicesConfig();
+    if (!services) {
         return 1;
     }
 
     // The provider scope: made first because it owns the formatter and the services below.
     tavrin::AppScope scope(tavrin::AppScope::Options{qEnvironmentVariable("TAVRIN_PREFERENCES_FILE"),
-                                                     *backend, aiServiceConfig()});
+                                                     services->backend, services->ai});
 
     // 3. Russian everywhere: relative times, the locale of formatting and the toolkit's texts.
     tavrin::useRussianRelativeTime(scope.relativeTime());

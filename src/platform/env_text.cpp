@@ -1,5 +1,6 @@
 #include "platform/env_text.h"
 
+#include <QFile>
 #include <QList>
 
 namespace tavrin {
@@ -34,6 +35,14 @@ QHash<QString, QString> parseEnvText(const QByteArray &text) {
         values.insert(key, unquoted(line.mid(equals + 1).trimmed()));
     }
     return values;
+}
+
+EnvFileText readEnvFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {{}, QStringLiteral("cannot read the env file %1: %2").arg(path, file.errorString())};
+    }
+    return {file.readAll(), std::nullopt};
 }
 
 } // namespace tavrin

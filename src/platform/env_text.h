@@ -7,9 +7,17 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace tavrin {
 
 QHash<QString, QString> parseEnvText(const QByteArray &text);
+
+// An env file's text, or why it cannot be read.
+struct EnvFileText {
+    QByteArray text;
+    std::optional<QString> problem;
+};
+EnvFileText readEnvFile(const QString &path);
 
 } // namespace tavrin

@@ -13,6 +13,7 @@
 #include "data/data_providers.h"
 #include "data/notes/note_repository.h"
 #include "platform/backend/backend_client.h"
+#include "platform/env_text.h"
 #include "platform/preferences.h"
 #include "services/ai/ai_service_config.h"
 #include "support/run_to_end.h"
@@ -156,9 +157,11 @@ public slots:
     void applicationAvailable() {
         const LocalBackend backend = LocalBackend::fromEnvironment();
         AiServiceConfig ai;
-        if (const auto problem = ai.applyEnvFile(qEnvironmentVariable("TAVRIN_BACKEND_ENV"))) {
-            qFatal("%s", qPrintable(*problem));
+        const EnvFileText env = readEnvFile(qEnvironmentVariable("TAVRIN_BACKEND_ENV"));
+        if (env.problem) {
+            qFatal("%s", qPrintable(*env.problem));
         }
+        ai.applyEnvText(env.text);
         if (ai.baseUrl.isEmpty() || ai.token.isEmpty()) {
             qFatal("the local backend runs no AI service (is tavrin-ai built?)");
         }

@@ -3,7 +3,6 @@
 #include "platform/backend/backend_build_config.h"
 #include "platform/env_text.h"
 
-#include <QFile>
 
 namespace tavrin {
 
@@ -38,15 +37,6 @@ void BackendConfig::applyEnvText(const QByteArray &text) {
     if (const auto site = values.find(QStringLiteral("TAVRIN_PUBLIC_SITE_BASE")); site != values.end()) {
         publicSiteBase = urlOf(*site);
     }
-}
-
-std::optional<QString> BackendConfig::applyEnvFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("cannot read the backend env file %1: %2").arg(path, file.errorString());
-    }
-    applyEnvText(file.readAll());
-    return std::nullopt;
 }
 
 std::optional<QString> BackendConfig::problem() const {

@@ -23,8 +23,6 @@ struct BackendConfig {
     // KEY=VALUE lines; blank lines, '#' comments and other keys are skipped, and a value wrapped
     // in matching quotes loses them.
     void applyEnvText(const QByteArray &text);
-    // Reads the file; the error text when it cannot be read.
-    std::optional<QString> applyEnvFile(const QString &path);
 
     // Why this configuration cannot be used, or none.
     std::optional<QString> problem() const;

@@ -3,8 +3,6 @@
 #include "platform/env_text.h"
 #include "services/ai/ai_build_config.h"
 
-#include <QFile>
-
 namespace tavrin {
 
 AiServiceConfig AiServiceConfig::fromBuild() {
@@ -19,15 +17,6 @@ void AiServiceConfig::applyEnvText(const QByteArray &text) {
     if (const auto key = values.find(QStringLiteral("TAVRIN_AI_TOKEN")); key != values.end()) {
         token = *key;
     }
-}
-
-std::optional<QString> AiServiceConfig::applyEnvFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("cannot read the env file %1: %2").arg(path, file.errorString());
-    }
-    applyEnvText(file.readAll());
-    return std::nullopt;
 }
 
 } // namespace tavrin

@@ -20,8 +20,6 @@ struct AiServiceConfig {
     // Takes TAVRIN_AI_URL and TAVRIN_AI_TOKEN from KEY=VALUE lines; other keys, blank lines and
     // '#' comments are skipped, matching quotes around a value are dropped.
     void applyEnvText(const QByteArray &text);
-    // Reads the file; the error text when it cannot be read.
-    std::optional<QString> applyEnvFile(const QString &path);
 };
 
 } // namespace tavrin

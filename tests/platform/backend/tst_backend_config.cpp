@@ -3,6 +3,7 @@
 
 #include "platform/backend/backend_config.h"
 #include "platform/backend/realtime_protocol.h"
+#include "platform/env_text.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,10 +59,10 @@ void TstBackendConfig::envText() {
 
 void TstBackendConfig::unreadableEnvFile() {
     QTemporaryDir dir;
-    BackendConfig config;
-    const auto error = config.applyEnvFile(dir.filePath(u"missing.env"_s));
-    QVERIFY(error);
-    QVERIFY(error->contains(u"missing.env"_s));
+    const EnvFileText env = readEnvFile(dir.filePath(u"missing.env"_s));
+    QVERIFY(env.problem);
+    QVERIFY(env.problem->contains(u"missing.env"_s));
+    QVERIFY(env.text.isEmpty());
 }
 
 void TstBackendConfig::problems_data() {
