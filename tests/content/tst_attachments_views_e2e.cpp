@@ -181,6 +181,9 @@ public slots:
         m_fixture->write(QStringLiteral("broken.json"), "{\"a\": 1,, }");
         m_fixture->write(QStringLiteral("notes.md"),
                          "# Заголовок\n\nАбзац с [ссылкой](https://example.test).\n");
+        m_fixture->write(
+            QStringLiteral("Отчёт о проделанной работе за третий квартал и планы на следующий год.txt"),
+            "Итоги квартала.\n");
         m_fixture->write(QStringLiteral("archive.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
         m_fixture->writeSparse(QStringLiteral("huge.pdf"), tavrin::kMaxAttachmentBytes + 1);
         m_fixture->m_theme = &m_scope->themeMode();

@@ -168,8 +168,8 @@ Item {
             Fixture.removeStoredObject(rowNamed(page, "archive.zip").modelData.path)
             SnackBars.show("before")
             mouseClick(rowNamed(page, "archive.zip"))
-            tryVerify(function () { return SnackBars.text !== "before" }, 15000)
-            verify(SnackBars.text.length > 0)
+            // The backend's "not found" has no sentence of its own: the fallback.
+            tryCompare(SnackBars, "text", "Не удалось открыть.", 15000)
             compare(Fixture.openedLinks.length, 0)
             verify(findChild(host, "fileViewerPage") === null)
         }
@@ -195,7 +195,8 @@ Item {
                 skip("no TAVRIN_SHOTS folder")
             let page = openCardPage()
             const panel = openFilesPanel(page)
-            const files = ["Книга.pdf", "photo.PNG", "table.csv", "archive.zip"]
+            const files = ["Книга.pdf", "photo.PNG", "table.csv", "archive.zip",
+                           "Отчёт о проделанной работе за третий квартал и планы на следующий год.txt"]
             for (let i = 0; i < files.length; ++i)
                 addThroughPanel(panel, files[i])
             closeFilesPanel(panel)
