@@ -6,7 +6,7 @@ import Tavrin.Common
 import Tavrin.AppCore
 import Tavrin.CardsCore
 
-// The body of the card page: the card's title, link, actions, text, tags, action tiles, notes,
+// The body of the card page: the card's title, link, actions, text, tags, action tiles, files, notes,
 // edit and delete, and its dates and type; in one column, or from 840 of width in two (content
 // on the left, actions on a 320 wide column on the right).
 Flickable {
