@@ -41,6 +41,7 @@ QtObject {
             openReminderSheet: function (cardId, onClosed) { ReminderSheets.showReminderSheet(cardId, onClosed) }
             aiPanel: Component { AiPanel {} }
             attachmentsPanel: Component { AttachmentsPanel {} }
+            cardFiles: Component { CardFilesBlock {} }
         }
     }
 

@@ -1,7 +1,9 @@
 // The rules behind the trash dialogs, the selection bar's bulk actions and the filter sheet, as
 // tables: confirmation texts for one and several cards, the tag field, the snack bar texts with
-// the cards left out for want of rights, and the filter's round trip through the sheet.
+// the cards left out for want of rights, the filter's round trip through the sheet, and when the
+// card page's "Добавить файл" tile is highlighted.
 
+#include "cards/core/card_page_state.h"
 #include "cards/core/filter/card_filter_sheet_state.h"
 #include "cards/core/selection/bulk_card_actions.h"
 #include "cards/core/trash/trash_page_state.h"
@@ -30,6 +32,8 @@ private slots:
     void filterSheetRoundTrip_data();
     void filterSheetRoundTrip();
     void filterSheetResetThenDismissChangesNothing();
+    void fileTileHighlight_data();
+    void fileTileHighlight();
 };
 
 void TstCardActionRules::trashDialogTexts_data() {
@@ -233,6 +237,41 @@ void TstCardActionRules::filterSheetResetThenDismissChangesNothing() {
     // Only a CardFilter comes back into a page.
     QVERIFY(!cardFilterFrom(QVariant(QStringLiteral("createdAt"))));
     QVERIFY(!cardFilterFrom(QVariant()));
+}
+
+void TstCardActionRules::fileTileHighlight_data() {
+    // `held`: the files the value keeps (-1: none kept).
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("highlighted");
+    QTest::addRow("first load") << "loading" << -1 << false;
+    QTest::addRow("no files") << "data" << 0 << false;
+    QTest::addRow("one file") << "data" << 1 << true;
+    QTest::addRow("three files") << "data" << 3 << true;
+    QTest::addRow("refresh keeps the files shown") << "loading" << 2 << true;
+    QTest::addRow("refresh of an empty list") << "loading" << 0 << false;
+    QTest::addRow("failed first load") << "error" << -1 << false;
+    // The page shows no files after a failed refresh, so the tile does not claim any.
+    QTest::addRow("failed refresh") << "error" << 2 << false;
+}
+
+void TstCardActionRules::fileTileHighlight() {
+    QFETCH(QString, state);
+    QFETCH(int, held);
+    QFETCH(bool, highlighted);
+    using Files = AsyncValue<std::vector<Attachment>>;
+    std::optional<std::vector<Attachment>> files;
+    if (held >= 0) {
+        files.emplace();
+        for (int i = 0; i < held; ++i) {
+            files->push_back(
+                Attachment{std::to_string(i), "card", "u/f.pdf", "f.pdf", 10, "application/pdf"});
+        }
+    }
+    const Files value = state == u"data"    ? Files::data(*files)
+                        : state == u"error" ? Files::error(QStringLiteral("Нет сети"), files)
+                                            : Files::loading(files);
+    QCOMPARE(cardFileTileHighlighted(value), highlighted);
 }
 
 QTEST_MAIN(TstCardActionRules)

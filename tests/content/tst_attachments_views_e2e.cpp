@@ -1,13 +1,16 @@
 // Qt Quick tests of the files panel, the thumbnails, the file viewer and the PDF viewer with its
-// highlights, against the local backend: a signed-in application scope with one card, real files
-// on disk picked through the panel's picker, and outside links recorded instead of opened.
+// highlights, and of the card page's files, against the local backend: a signed-in application
+// scope with one card (more on request), real files on disk picked through the panel's picker,
+// and outside links recorded instead of opened.
 
+#include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "app/theme/theme_notifiers.h"
 #include "backend_test_support.h"
 #include "common/image_cache_factory.h"
 #include "content/core/external_links.h"
 #include "data/attachments/attachment_files.h"
+#include "data/attachments/attachment_storage.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
 #include "support/run_to_end.h"
@@ -19,16 +22,8 @@
 #include <QPdfWriter>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Tavrin_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_CommonPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_DataPlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_AppCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_ContentCorePlugin)
-Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
 
 using Json = nlohmann::ordered_json;
 using tavrin::test::runToEnd;
@@ -84,6 +79,29 @@ public:
     QString m_shotsDir = qEnvironmentVariable("TAVRIN_SHOTS");
     QTemporaryDir m_dir;
     tavrin::ThemeModeNotifier *m_theme = nullptr;
+    tavrin::BackendClient *m_client = nullptr;
+    std::string m_userId;
+
+    // A new card of the signed-in user; empty on failure.
+    Q_INVOKABLE QString createCard(const QString &title) const {
+        Json rows = Json::array();
+        rows.push_back(
+            {{"user_id", m_userId}, {"title", title.toStdString()}, {"url", "https://example.test/more"}});
+        const auto inserted = runToEnd(m_client->from(QStringLiteral("bookmarks"))
+                                           .insert(rows, true)
+                                           .select(QStringLiteral("id"))
+                                           .execute());
+        if (!inserted.value || inserted.value->size() != 1) {
+            qWarning("createCard: %s", inserted.error.c_str());
+            return {};
+        }
+        return QString::fromStdString(inserted.value->at(0).at("id").get<std::string>());
+    }
+    // The stored object of a file goes away behind the application's back (its row stays).
+    Q_INVOKABLE void removeStoredObject(const QString &path) const {
+        const tavrin::AttachmentStorage storage(*m_client);
+        tavrin::test::runTask(storage.removeStoredFile(path.toStdString()));
+    }
 
     Q_INVOKABLE void setDark(bool dark) {
         if (m_theme) {
@@ -154,6 +172,8 @@ public slots:
         }
         m_fixture = std::make_unique<AttachmentsFixture>();
         m_fixture->m_cardId = QString::fromStdString(inserted.value->at(0).at("id").get<std::string>());
+        m_fixture->m_client = &client;
+        m_fixture->m_userId = signedUp.value->session->user.id.toStdString();
         m_fixture->write(QStringLiteral("Книга.pdf"), makePdf(12));
         m_fixture->write(QStringLiteral("photo.PNG"), makePng());
         m_fixture->write(QStringLiteral("table.csv"), "name,count\nяблоки,3\n");
@@ -161,6 +181,9 @@ public slots:
         m_fixture->write(QStringLiteral("broken.json"), "{\"a\": 1,, }");
         m_fixture->write(QStringLiteral("notes.md"),
                          "# Заголовок\n\nАбзац с [ссылкой](https://example.test).\n");
+        m_fixture->write(
+            QStringLiteral("Отчёт о проделанной работе за третий квартал и планы на следующий год.txt"),
+            "Итоги квартала.\n");
         m_fixture->write(QStringLiteral("archive.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
         m_fixture->writeSparse(QStringLiteral("huge.pdf"), tavrin::kMaxAttachmentBytes + 1);
         m_fixture->m_theme = &m_scope->themeMode();

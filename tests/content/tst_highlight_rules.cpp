@@ -1,6 +1,8 @@
 // The PDF viewer's rules as tables: the editor's result, the sheet's rows for one attachment,
-// where a row leads, the page bar; and the rows the files panel shows.
+// where a row leads, the page bar; the rows the files panel and the card page show, and which way
+// a file of those lists opens.
 
+#include "content/core/attachment_opening.h"
 #include "content/core/attachment_rows.h"
 #include "content/core/highlight_rules.h"
 
@@ -39,6 +41,8 @@ private slots:
     void pageBar_data();
     void pageBar();
     void panelRows();
+    void openingWay_data();
+    void openingWay();
 };
 
 void TstHighlightRules::drafts_data() {
@@ -158,6 +162,43 @@ void TstHighlightRules::panelRows() {
     QCOMPARE(attachmentRow(zip).value(u"canOpenInApp"_s).toBool(), false);
     QCOMPARE(attachmentRow(zip).value(u"icon"_s).toString(), u"folder_zip"_s);
     QCOMPARE(attachmentRow(zip).value(u"thumbnail"_s).toString(), u"icon"_s);
+}
+
+void TstHighlightRules::openingWay_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<bool>("inApp");
+    // An empty mime stands for none stored.
+    QTest::addRow("pdf") << u"Книга.pdf"_s << u"application/pdf"_s << true;
+    QTest::addRow("picture by extension only") << u"photo.PNG"_s << QString() << true;
+    QTest::addRow("fb2") << u"book.fb2"_s << u"application/x-fictionbook+xml"_s << true;
+    QTest::addRow("markdown") << u"notes.md"_s << u"text/markdown"_s << true;
+    QTest::addRow("json") << u"data.json"_s << u"application/json"_s << true;
+    QTest::addRow("csv") << u"table.csv"_s << u"text/csv"_s << true;
+    QTest::addRow("text") << u"readme.txt"_s << u"text/plain"_s << true;
+    QTest::addRow("zip") << u"archive.zip"_s << u"application/zip"_s << false;
+    QTest::addRow("word document")
+        << u"report.docx"_s << u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s
+        << false;
+    QTest::addRow("epub") << u"book.epub"_s << u"application/epub+zip"_s << false;
+    QTest::addRow("no extension, no mime") << u"README"_s << QString() << false;
+    QTest::addRow("a picture by mime only") << u"scan"_s << u"image/jpeg"_s << true;
+    QTest::addRow("a text mime") << u"server"_s << u"text/x-log"_s << true;
+}
+
+void TstHighlightRules::openingWay() {
+    QFETCH(QString, name);
+    QFETCH(QString, mime);
+    QFETCH(bool, inApp);
+    Attachment attachment{"1", "card", "u/f", name.toStdString(), 10, std::nullopt};
+    if (!mime.isEmpty()) {
+        attachment.mime = mime.toStdString();
+    }
+    QCOMPARE(attachmentOpeningOf(attachment) == AttachmentOpening::InApp, inApp);
+    // The rows the views hold carry the same answer, and the way is decided again from a row.
+    const QVariantMap row = attachmentRow(attachment);
+    QCOMPARE(row.value(u"canOpenInApp"_s).toBool(), inApp);
+    QCOMPARE(attachmentOpeningOf(attachmentFromRow(row)) == AttachmentOpening::InApp, inApp);
 }
 
 QTEST_GUILESS_MAIN(TstHighlightRules)

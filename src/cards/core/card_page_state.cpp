@@ -3,6 +3,7 @@
 #include "cards/core/share_texts.h"
 #include "common/describe_error.h"
 #include "common/qml/snack_bar_controller.h"
+#include "data/attachments/attachments_provider.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 #include "data/data_providers.h"
@@ -38,6 +39,10 @@ QString cardTypeLabel(BookmarkType type) {
         break;
     }
     return QStringLiteral("Ссылка");
+}
+
+bool cardFileTileHighlighted(const AsyncValue<std::vector<Attachment>> &attachments) {
+    return !attachments.hasError() && attachments.hasValue() && !attachments.value().empty();
 }
 
 namespace {
@@ -78,7 +83,22 @@ void CardPageState::componentComplete() {
     start();
 }
 
+void CardPageState::watchAttachments() {
+    m_attachments.reset();
+    ProviderScope *scope = ProviderScope::current();
+    DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
+    if (data && !m_cardId.isEmpty()) {
+        m_attachments.watch(data->attachments(m_cardId), this, &CardPageState::attachmentsChanged);
+    }
+    emit attachmentsChanged();
+}
+
+bool CardPageState::fileTileHighlighted() const {
+    return m_attachments && cardFileTileHighlighted(m_attachments->peek());
+}
+
 void CardPageState::start() {
+    watchAttachments();
     m_card.reset();
     m_read = Read::Idle;
     m_errorText.clear();

@@ -10,7 +10,10 @@
 // messengers' fixed addresses open as they are.
 
 #include "common/launch_url.h"
+#include "models/attachment.h"
 #include "models/card.h"
+#include "platform/state/async_value.h"
+#include "platform/state/provider_watch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,9 +22,11 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+#include <vector>
 
 namespace tavrin {
 
+class AttachmentsProvider;
 class CardListNotifier;
 class CardRepository;
 class SnackBarController;
@@ -32,6 +37,10 @@ bool cardPageUsesTwoColumns(qreal contentWidth);
 bool cardSidePanelUsesDialog(qreal windowWidth);
 // "Ссылка", "Статья", "Картинка", "Видео", "Документ", "Заметка".
 QString cardTypeLabel(BookmarkType type);
+// "Добавить файл" is highlighted while the card has files: the list the page shows, so while it
+// loads for the first time or after a failed load it counts as empty, and a refresh keeps the
+// files already shown.
+bool cardFileTileHighlighted(const AsyncValue<std::vector<Attachment>> &attachments);
 
 class CardPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -44,6 +53,8 @@ class CardPageState : public QObject, public QQmlParserStatus {
     // createdAt, updatedAt, hasActiveReminder; empty while there is no card.
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
     Q_PROPERTY(QString copyOptionLabel READ copyOptionLabel NOTIFY cardChanged)
+    // Follows the card's attachments provider.
+    Q_PROPERTY(bool fileTileHighlighted READ fileTileHighlighted NOTIFY attachmentsChanged)
 
 public:
     enum Status { Loading, Failed, NotFound, Ready };
@@ -62,6 +73,7 @@ public:
     QVariantMap card() const;
     const std::optional<Card> &shownCard() const noexcept { return m_card; }
     QString copyOptionLabel() const;
+    bool fileTileHighlighted() const;
 
     Q_INVOKABLE static bool twoColumns(qreal contentWidth) { return cardPageUsesTwoColumns(contentWidth); }
     Q_INVOKABLE static bool sidePanelAsDialog(qreal windowWidth) {
@@ -98,14 +110,17 @@ public:
 signals:
     void cardIdChanged();
     void cardChanged();
+    void attachmentsChanged();
 
 private:
     void start();
+    void watchAttachments();
     void takeFromList();
     void setCard(std::optional<Card> card);
     void showMessage(const QString &text) const;
 
     QPointer<CardListNotifier> m_list;
+    ProviderWatch<AttachmentsProvider> m_attachments;
     QPointer<SnackBarController> m_snackBars;
     const CardRepository *m_repository = nullptr;
     UrlOpener m_opener = desktopUrlOpener();

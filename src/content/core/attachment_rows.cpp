@@ -1,6 +1,7 @@
 #include "content/core/attachment_rows.h"
 
 #include "common/format.h"
+#include "content/core/attachment_opening.h"
 #include "data/attachments/attachment_files.h"
 
 namespace tavrin {
@@ -38,7 +39,7 @@ QVariantMap attachmentRow(const Attachment &attachment) {
         {QStringLiteral("size"), attachment.size ? qint64(*attachment.size) : qint64(-1)},
         {QStringLiteral("sizeText"), attachment.size ? formatFileSize(*attachment.size) : QString()},
         {QStringLiteral("icon"), attachmentIcon(attachment)},
-        {QStringLiteral("canOpenInApp"), canOpenInApp(mime, name)},
+        {QStringLiteral("canOpenInApp"), attachmentOpeningOf(attachment) == AttachmentOpening::InApp},
         {QStringLiteral("kind"), int(fileKindOf(mime, name))},
         {QStringLiteral("thumbnail"), thumbnailOf(attachment)},
     };

@@ -6,7 +6,7 @@ import Tavrin.Common
 import Tavrin.AppCore
 import Tavrin.CardsCore
 
-// The body of the card page: the card's title, link, actions, text, tags, action tiles, notes,
+// The body of the card page: the card's title, link, actions, text, tags, action tiles, files, notes,
 // edit and delete, and its dates and type; in one column, or from 840 of width in two (content
 // on the left, actions on a 320 wide column on the right).
 Flickable {
@@ -19,6 +19,9 @@ Flickable {
     property Component aiPanel: null
     // The card's files panel (a component with a required cardId); without it the tile waits.
     property Component attachmentsPanel: null
+    // The card's "Файлы" list, given by the application (a component with `cardId` and `shown`);
+    // without it the place stays empty.
+    property Component cardFiles: null
     // Opens the reminder sheet of a card id; its callback runs when the sheet has closed.
     property var openReminderSheet: null
     readonly property var card: pageState.card
@@ -214,6 +217,7 @@ Flickable {
                 Layout.fillWidth: true
                 iconName: "attach_file"
                 label: "Добавить файл"
+                highlighted: view.pageState.fileTileHighlighted
                 onClicked: {
                     if (view.attachmentsPanel)
                         view.showSidePanel(view.attachmentsPanel, { cardId: view.card.id })
@@ -252,9 +256,14 @@ Flickable {
         }
     }
     Component {
-        // The place of the card's files; it appears with attachments.
+        // The place of the card's files; it shows while the card has any.
         id: filesBlock
-        Item { objectName: "filesSlot"; property bool shown: false }
+        Loader {
+            objectName: "filesSlot"
+            property bool shown: item !== null && item.shown === true
+            sourceComponent: view.cardFiles
+            onLoaded: item.cardId = Qt.binding(function () { return view.card.id || "" })
+        }
     }
     Component {
         id: notesBlock

@@ -21,6 +21,8 @@ Page {
     // The AI panel shown among the card's blocks.
     property Component aiPanel: null
     property Component attachmentsPanel: null
+    // The card's "Файлы" list among its blocks.
+    property Component cardFiles: null
     readonly property alias pageState: cardState
 
     objectName: "cardPage"
@@ -82,6 +84,7 @@ Page {
             openReminderSheet: root.openReminderSheet
             aiPanel: root.aiPanel
             attachmentsPanel: root.attachmentsPanel
+            cardFiles: root.cardFiles
             onLeave: root.back()
         }
     }

@@ -122,13 +122,13 @@ Item {
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 24
-            visible: filesState.status === AttachmentsPanelState.Loading
+            visible: filesState.status === CardAttachmentsState.Loading
             running: visible
         }
         Text {
             objectName: "attachmentsError"
             Layout.fillWidth: true
-            visible: filesState.status === AttachmentsPanelState.Error
+            visible: filesState.status === CardAttachmentsState.Error
             text: "Не удалось загрузить файлы"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -139,7 +139,7 @@ Item {
             objectName: "attachmentsEmpty"
             Layout.fillWidth: true
             Layout.preferredHeight: emptyColumn.implicitHeight + 48
-            visible: filesState.status === AttachmentsPanelState.Ready && filesState.count === 0
+            visible: filesState.status === CardAttachmentsState.Ready && filesState.count === 0
             radius: 12
             color: "transparent"
             border.color: Theme.outlineVariant
@@ -163,7 +163,7 @@ Item {
             }
         }
         Repeater {
-            model: filesState.status === AttachmentsPanelState.Ready ? filesState.attachments : []
+            model: filesState.status === CardAttachmentsState.Ready ? filesState.attachments : []
             delegate: Rectangle {
                 id: row
                 required property var modelData

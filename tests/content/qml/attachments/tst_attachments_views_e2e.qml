@@ -45,7 +45,7 @@ Item {
         function openPanel() {
             const panel = createTemporaryObject(panelComponent, root)
             verify(panel)
-            tryCompare(panel.panelState, "status", AttachmentsPanelState.Ready, 15000)
+            tryCompare(panel.panelState, "status", CardAttachmentsState.Ready, 15000)
             return panel
         }
 

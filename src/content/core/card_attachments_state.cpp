@@ -1,0 +1,121 @@
+#include "content/core/card_attachments_state.h"
+
+#include "common/describe_error.h"
+#include "common/qml/snack_bar_controller.h"
+#include "content/core/attachment_opening.h"
+#include "content/core/attachment_rows.h"
+#include "data/attachments/attachments_provider.h"
+#include "data/data_providers.h"
+#include "platform/backend/backend_client.h"
+#include "platform/state/provider_scope.h"
+
+namespace tavrin {
+
+CardAttachmentsState::CardAttachmentsState(QObject *parent)
+    : QObject(parent) {
+    if (ProviderScope *scope = ProviderScope::current()) {
+        m_snackBars = scope->get<SnackBarController>();
+        m_backend = scope->get<BackendClient>();
+    }
+}
+
+CardAttachmentsState::~CardAttachmentsState() = default;
+
+void CardAttachmentsState::setCardId(const QString &id) {
+    if (id == m_cardId) {
+        return;
+    }
+    m_provider.reset();
+    m_cardId = id;
+    emit cardIdChanged();
+    if (m_complete) {
+        watch();
+    }
+    emit attachmentsChanged();
+}
+
+void CardAttachmentsState::componentComplete() {
+    m_complete = true;
+    watch();
+    emit attachmentsChanged();
+}
+
+void CardAttachmentsState::watch() {
+    ProviderScope *scope = ProviderScope::current();
+    DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
+    if (!data || m_cardId.isEmpty()) {
+        return;
+    }
+    m_provider.watch(data->attachments(m_cardId), this, &CardAttachmentsState::attachmentsChanged);
+}
+
+CardAttachmentsState::Status CardAttachmentsState::status() const {
+    if (!m_provider) {
+        return m_cardId.isEmpty() || !m_backend ? Error : Loading;
+    }
+    const AsyncValue<std::vector<Attachment>> &value = m_provider->peek();
+    if (value.isLoading() && !value.hasValue()) {
+        return Loading;
+    }
+    return value.hasError() ? Error : Ready;
+}
+
+QVariantList CardAttachmentsState::attachments() const {
+    QVariantList rows;
+    if (m_provider && status() == Ready) {
+        for (const Attachment &attachment : m_provider->peek().value()) {
+            rows.append(attachmentRow(attachment));
+        }
+    }
+    return rows;
+}
+
+int CardAttachmentsState::count() const {
+    return m_provider && status() == Ready ? int(m_provider->peek().value().size()) : 0;
+}
+
+QVariantMap CardAttachmentsState::attachmentById(const QString &attachmentId) const {
+    if (m_provider && status() == Ready) {
+        for (const Attachment &attachment : m_provider->peek().value()) {
+            if (QString::fromStdString(attachment.id) == attachmentId) {
+                return attachmentRow(attachment);
+            }
+        }
+    }
+    return {};
+}
+
+void CardAttachmentsState::showMessage(const QString &text) const {
+    if (m_snackBars) {
+        m_snackBars->show(text);
+    }
+}
+
+void CardAttachmentsState::openAttachment(const QString &attachmentId) {
+    openCardAttachment(attachmentId);
+}
+
+QCoro::Task<> CardAttachmentsState::openCardAttachment(QString attachmentId) {
+    const QVariantMap row = attachmentById(attachmentId);
+    if (row.isEmpty() || !m_backend) {
+        co_return;
+    }
+    if (attachmentOpeningOf(attachmentFromRow(row)) == AttachmentOpening::InApp) {
+        emit openInViewer(row);
+        co_return;
+    }
+    QPointer<CardAttachmentsState> self(this);
+    QString failure;
+    try {
+        co_await openAttachmentOutside(*m_backend,
+                                       row.value(QStringLiteral("path")).toString().toStdString());
+    } catch (...) {
+        failure = describeError(std::current_exception(), QStringLiteral("Не удалось открыть."));
+    }
+    // Only while the view that asked is still there.
+    if (self && !failure.isEmpty()) {
+        showMessage(failure);
+    }
+}
+
+} // namespace tavrin
