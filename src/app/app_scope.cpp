@@ -65,7 +65,8 @@ AppScope::AppScope(Options options, QObject *parent)
     m_sharing = new SharingProviders(*m_backend, *m_currentUser, m_data->collectionList(), this);
     m_sharing->provideTo(*this);
     m_sharing->addUserScoped(m_userScopedProviders);
-    m_organisation = new OrganisationProviders(*m_data, *m_preferences, *m_currentUser, m_snackBars, this);
+    m_organisation = new OrganisationProviders(*m_data, *m_preferences, *m_currentUser, m_snackBars,
+                                               &m_sharing->canEditCard(), this);
     m_organisation->provideTo(*this);
     m_cards = new CardsProviders(
         *m_backend, m_data->cardRepository(), *m_preferences,

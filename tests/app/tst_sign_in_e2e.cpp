@@ -1,10 +1,12 @@
 // The sign-in and registration screens against the local backend: typed into, pressed, and
 // followed to where the user was going.
 
+#include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "backend_test_support.h"
 #include "platform/backend/backend_client.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
@@ -17,8 +19,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
-
-#include "app/app_qml_plugins.h"
 
 using tavrin::test::runToEnd;
 
@@ -112,18 +112,12 @@ public slots:
         m_scope = std::make_unique<tavrin::AppScope>(
             tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
         tavrin::BackendClient &client = m_scope->backend();
-        if (const std::string failure = tavrin::test::runTask(client.initialize()); !failure.empty()) {
-            qFatal("initialize: %s", failure.c_str());
-        }
         m_backend = std::make_unique<SignInBackend>(client);
         m_backend->email = tavrin::test::uniqueEmail(QStringLiteral("sign-in"));
         m_backend->outbox = backend.outbox;
         m_backend->authBase = backend.config.baseUrl;
         m_backend->anonKey = backend.config.anonKey;
-        const auto signedUp = runToEnd(client.auth().signUp(m_backend->email, m_backend->password));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
+        tavrin::test::initializeAndSignUp(client, m_backend->email, m_backend->password);
         m_backend->signOut();
         qmlRegisterSingletonInstance("TavrinSignInTest", 1, 0, "SignInBackend", m_backend.get());
     }

@@ -14,6 +14,7 @@
 #include "platform/backend/backend_client.h"
 #include "support/loopback_http_server.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 
 #include <QAbstractItemModel>
 #include <QQmlEngine>
@@ -87,7 +88,8 @@ public:
         if (!item || !item->window() || shotsDir().isEmpty()) {
             return false;
         }
-        return item->window()->grabWindow().save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return item->window()->grabWindow().save(shotsDir() + QLatin1Char('/') + name +
+                                                 QStringLiteral(".png"));
     }
 
     // The card inserts fail as with a stopped backend, or go through again.
@@ -138,15 +140,7 @@ public slots:
         m_scope = std::make_unique<AppScope>(
             AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), config});
         BackendClient &client = m_scope->backend();
-        const std::string initialized = runTask(client.initialize());
-        if (!initialized.empty()) {
-            qFatal("initialize: %s", initialized.c_str());
-        }
-        const auto signedUp = runToEnd(client.auth().signUp(uniqueEmail(QStringLiteral("card-editor")),
-                                                            QStringLiteral("secret-pass-1")));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
+        tavrin::test::initializeAndSignUp(client, uniqueEmail(QStringLiteral("card-editor")));
         m_pages = std::make_unique<LoopbackHttpServer>();
         m_pages->setRoute("/article", ScriptedResponse::page(kArticle));
         m_pages->setRoute("/cover.png", ScriptedResponse::page(kPng, QByteArrayLiteral("image/png")));

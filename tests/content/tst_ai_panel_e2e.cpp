@@ -17,6 +17,7 @@
 #include "platform/preferences.h"
 #include "services/ai/ai_service_config.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -168,15 +169,7 @@ public slots:
         m_scope = std::make_unique<AppScope>(
             AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config, ai});
         BackendClient &client = m_scope->backend();
-        const std::string initialized = runTask(client.initialize());
-        if (!initialized.empty()) {
-            qFatal("initialize: %s", initialized.c_str());
-        }
-        const auto signedUp = runToEnd(
-            client.auth().signUp(uniqueEmail(QStringLiteral("ai-panel")), QStringLiteral("secret-pass-1")));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
+        tavrin::test::initializeAndSignUp(client, uniqueEmail(QStringLiteral("ai-panel")));
         m_backend = std::make_unique<AiTestBackend>(*m_scope);
         qmlRegisterSingletonInstance("TavrinAiTest", 1, 0, "AiBackend", m_backend.get());
     }

@@ -14,6 +14,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -150,19 +151,11 @@ public slots:
         m_scope = std::make_unique<tavrin::AppScope>(
             tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
         tavrin::BackendClient &client = m_scope->backend();
-        const std::string initialized = tavrin::test::runTask(client.initialize());
-        if (!initialized.empty()) {
-            qFatal("initialize: %s", initialized.c_str());
-        }
-        const auto signedUp = runToEnd(client.auth().signUp(
-            tavrin::test::uniqueEmail(QStringLiteral("files")), QStringLiteral("secret-pass-1")));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
+        const std::string userId =
+            tavrin::test::initializeAndSignUp(client, tavrin::test::uniqueEmail(QStringLiteral("files")));
         Json rows = Json::array();
-        rows.push_back({{"user_id", signedUp.value->session->user.id.toStdString()},
-                        {"title", "Карточка с файлами"},
-                        {"url", "https://example.test/files"}});
+        rows.push_back(
+            {{"user_id", userId}, {"title", "Карточка с файлами"}, {"url", "https://example.test/files"}});
         const auto inserted = runToEnd(client.from(QStringLiteral("bookmarks"))
                                            .insert(rows, true)
                                            .select(QStringLiteral("id"))

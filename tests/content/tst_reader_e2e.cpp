@@ -9,6 +9,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -79,16 +80,8 @@ public slots:
         m_scope = std::make_unique<tavrin::AppScope>(
             tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
         tavrin::BackendClient &client = m_scope->backend();
-        const std::string initialized = tavrin::test::runTask(client.initialize());
-        if (!initialized.empty()) {
-            qFatal("initialize: %s", initialized.c_str());
-        }
-        const auto signedUp = runToEnd(client.auth().signUp(
-            tavrin::test::uniqueEmail(QStringLiteral("reader")), QStringLiteral("secret-pass-1")));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
-        const std::string userId = signedUp.value->session->user.id.toStdString();
+        const std::string userId =
+            tavrin::test::initializeAndSignUp(client, tavrin::test::uniqueEmail(QStringLiteral("reader")));
         Json rows = Json::array();
         rows.push_back({{"user_id", userId},
                         {"title", "Статья с архивом"},

@@ -1,6 +1,7 @@
 // Qt Quick tests of the collection tree, the menu's collections and the tags page against the
 // local backend: a signed-in application scope, the real providers and the real views.
 
+#include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "app/router/router.h"
 #include "backend_test_support.h"
@@ -8,14 +9,13 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
-
-#include "app/app_qml_plugins.h"
 
 using Json = nlohmann::ordered_json;
 using tavrin::test::runToEnd;
@@ -112,17 +112,9 @@ public slots:
         m_scope = std::make_unique<tavrin::AppScope>(
             tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
         tavrin::BackendClient &client = m_scope->backend();
-        const std::string initialized = tavrin::test::runTask(client.initialize());
-        if (!initialized.empty()) {
-            qFatal("initialize: %s", initialized.c_str());
-        }
-        const auto signedUp = runToEnd(client.auth().signUp(
-            tavrin::test::uniqueEmail(QStringLiteral("organisation")), QStringLiteral("secret-pass-1")));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
-        m_backend =
-            std::make_unique<OrganisationBackend>(*m_scope, signedUp.value->session->user.id.toStdString());
+        const std::string userId = tavrin::test::initializeAndSignUp(
+            client, tavrin::test::uniqueEmail(QStringLiteral("organisation")));
+        m_backend = std::make_unique<OrganisationBackend>(*m_scope, userId);
         qmlRegisterSingletonInstance("TavrinOrganisationTest", 1, 0, "OrganisationBackend", m_backend.get());
     }
 

@@ -6,6 +6,7 @@
 // deleting the collection take it away from the others without a reload.
 
 #include "backend_test_support.h"
+#include "cards/core/selection/bulk_card_actions.h"
 #include "common/qml/snack_bar_controller.h"
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
@@ -85,6 +86,15 @@ struct Member {
         return targets;
     }
     QStringList copied;
+    // The ids the move dialog of the selection bar offers.
+    QStringList moveTargetIds() {
+        BulkCardActions actions({.collections = &collections(), .canEdit = &sharing->canEditCard()});
+        QStringList ids;
+        for (const QVariant &target : actions.moveTargets()) {
+            ids << target.toMap().value(u"id"_s).toString();
+        }
+        return ids;
+    }
 };
 
 CollectionPageState::Sources pageSources(Member &m) {
@@ -237,6 +247,10 @@ void TstSharingE2e::viewerSeesTheCollectionArriveAndMayNotEdit() {
     }));
     QVERIFY(!m_second->sharing->canEditCard().canEditCardIn(m_collectionId));
     QVERIFY(m_second->sharing->canEditCard().canEditCardIn(std::nullopt));
+    // A viewer is not offered the collection to move cards into; "Без коллекции" stays.
+    QVERIFY(!m_second->moveTargetIds().contains(QString::fromStdString(m_collectionId)));
+    QVERIFY(m_second->moveTargetIds().contains(QString()));
+    QVERIFY(m_owner->moveTargetIds().contains(QString::fromStdString(m_collectionId)));
 
     CollectionPageState page(pageSources(*m_second));
     page.setCollectionId(QString::fromStdString(m_collectionId));
@@ -268,6 +282,9 @@ void TstSharingE2e::promotedToEditorMayEdit() {
         return m_second->sharing->sharedWithMe().roleOf(m_collectionId) == CollaboratorRole::editor;
     }));
     QVERIFY(m_second->sharing->canEditCard().canEditCardIn(m_collectionId));
+    // The membership change reloads the collection list; the dialog offers it once that is back.
+    QVERIFY(
+        waitFor([&] { return m_second->moveTargetIds().contains(QString::fromStdString(m_collectionId)); }));
     CollectionPageState page(pageSources(*m_second));
     page.setCollectionId(QString::fromStdString(m_collectionId));
     QVERIFY(page.mayEdit());

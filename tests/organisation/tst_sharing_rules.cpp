@@ -11,6 +11,7 @@
 #include "organisation/sharing/public_collection_page_state.h"
 
 #include <QTest>
+#include <map>
 
 using namespace tavrin;
 using namespace Qt::StringLiterals;
@@ -41,6 +42,8 @@ class TstSharingRules : public QObject {
 private slots:
     void canEditCard_data();
     void canEditCard();
+    void writable_data();
+    void writable();
     void pageRights_data();
     void pageRights();
     void links_data();
@@ -83,7 +86,8 @@ void TstSharingRules::canEditCard_data() {
         << u"elsewhere"_s << u"other"_s << u"me"_s << true << none << false;
     QTest::addRow("own card in a shared collection, now a viewer")
         << u"theirs"_s << u"me"_s << u"me"_s << true << viewer << true;
-    QTest::addRow("own card while the list loads") << u"mine"_s << u"me"_s << u"me"_s << false << none << true;
+    QTest::addRow("own card while the list loads")
+        << u"mine"_s << u"me"_s << u"me"_s << false << none << true;
     QTest::addRow("own card, signed out") << u"mine"_s << u"me"_s << u""_s << true << none << false;
 }
 
@@ -98,6 +102,50 @@ void TstSharingRules::canEditCard() {
         collectionId.isEmpty() ? std::nullopt : std::optional<std::string>(collectionId.toStdString());
     QCOMPARE(canEditCardRule(id, cardOwner.toStdString(), userId, listLoaded ? &sampleList() : nullptr, role),
              expected);
+}
+
+void TstSharingRules::writable_data() {
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("roles"); // "<collection id>=<viewer|editor>", comma separated
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("own only, nothing shared") << u"me"_s << u""_s << QStringList{u"mine"_s, u"mine/child"_s};
+    QTest::addRow("shared as viewer: left out")
+        << u"me"_s << u"theirs=viewer,other=viewer"_s << QStringList{u"mine"_s, u"mine/child"_s};
+    QTest::addRow("shared as editor: offered in list order")
+        << u"me"_s << u"other=editor"_s << QStringList{u"mine"_s, u"other"_s, u"mine/child"_s};
+    QTest::addRow("editor of one, viewer of the other")
+        << u"me"_s << u"theirs=viewer,other=editor"_s << QStringList{u"mine"_s, u"other"_s, u"mine/child"_s};
+    QTest::addRow("shared, roles not loaded: left out")
+        << u"me"_s << u""_s << QStringList{u"mine"_s, u"mine/child"_s};
+    QTest::addRow("own collection a role calls viewer stays")
+        << u"me"_s << u"mine=viewer"_s << QStringList{u"mine"_s, u"mine/child"_s};
+    QTest::addRow("signed out: none") << u""_s << u"theirs=editor"_s << QStringList{};
+    QTest::addRow("another user's view")
+        << u"other"_s << u"mine=viewer"_s << QStringList{u"theirs"_s, u"other"_s};
+}
+
+void TstSharingRules::writable() {
+    QFETCH(QString, userId);
+    QFETCH(QString, roles);
+    QFETCH(QStringList, expected);
+    const std::vector<Collection> list{collection("mine", "me"), collection("theirs", "other"),
+                                       collection("other", "other"), collection("mine/child", "me", "mine")};
+    std::map<std::string, CollaboratorRole> known;
+    for (const QString &entry : roles.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(u'=');
+        known[parts.at(0).toStdString()] =
+            parts.at(1) == u"editor"_s ? CollaboratorRole::editor : CollaboratorRole::viewer;
+    }
+    const RoleOf roleOf = [&known](const std::string &id) -> std::optional<CollaboratorRole> {
+        const auto found = known.find(id);
+        return found == known.end() ? std::nullopt : std::optional<CollaboratorRole>(found->second);
+    };
+    QStringList ids;
+    for (const Collection &c : writableCollections(list, userId, roleOf)) {
+        ids << QString::fromStdString(c.id);
+    }
+    QCOMPARE(ids, expected);
 }
 
 void TstSharingRules::pageRights_data() {

@@ -10,6 +10,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 #include "test_account.h"
 
 #include <QQmlEngine>
@@ -104,16 +105,8 @@ public slots:
         }
         m_scope = std::make_unique<tavrin::AppScope>(tavrin::AppScope::Options{file, m_local.config});
         tavrin::BackendClient &client = m_scope->backend();
-        const std::string initialized = tavrin::test::runTask(client.initialize());
-        if (!initialized.empty()) {
-            qFatal("initialize: %s", initialized.c_str());
-        }
         const QString email = tavrin::test::uniqueEmail(QStringLiteral("sharing-ui"));
-        const auto signedUp = runToEnd(client.auth().signUp(email, QStringLiteral("secret-pass-1")));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
-        const std::string me = signedUp.value->session->user.id.toStdString();
+        const std::string me = tavrin::test::initializeAndSignUp(client, email);
         m_backend = std::make_unique<SharingUiBackend>(client);
         const std::string own = insertCollection(client, me, "Командное чтение", "#3b82f6");
         runToEnd(client.from(QStringLiteral("bookmarks")).insert(cards(me, own), true).execute());

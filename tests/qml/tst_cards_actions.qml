@@ -288,5 +288,37 @@ Item {
             mouseClick(findChild(bar, "closeSelection"))
             verify(!CardSelection.selectionMode)
         }
+
+        function test_snackBarStaysAboveTheSelectionBar_data() {
+            return [{ tag: "narrow", width: 360 }, { tag: "wide", width: 900 }]
+        }
+        function test_snackBarStaysAboveTheSelectionBar(data) {
+            const window = createTemporaryObject(rootComponent, root, { width: data.width, height: 700 })
+            tryCompare(window, "width", data.width)
+            AppRouter.go("/home")
+            tryVerify(function () { return findChild(window.contentItem, "cardListPage") !== null })
+            const page = findChild(window.contentItem, "cardListPage")
+            const bar = findChild(page, "selectionActionBar")
+            const snack = findChild(window.contentItem, "snackBar")
+            const host = snack.parent
+            function snackBottom() { return snack.y + snack.height }
+            function barTop() { return bar.mapToItem(host, 0, 0).y }
+
+            CardSelection.selectAllCards(["a"])
+            tryVerify(function () { return bar.visible && bar.height > 0 })
+            SnackBars.show("Выбор не изменился", 60000)
+            tryVerify(function () { return snack.visible && snack.opacity === 1 })
+            tryVerify(function () { return snackBottom() <= barTop() }, 2000, "the snack bar covers the selection bar")
+            // The bar's actions stay within reach below the snack bar.
+            const trash = findChild(bar, "trashSelected")
+            verify(trash.mapToItem(host, 0, 0).y >= snackBottom())
+
+            // Without the bar the snack bar goes back to the window's bottom (the host fills it).
+            CardSelection.clearCardSelection()
+            tryVerify(function () { return !bar.visible })
+            tryVerify(function () { return Math.abs(snackBottom() - (window.height - 16)) < 1 }, 2000,
+                      "the snack bar stays lifted")
+            SnackBars.dismiss()
+        }
     }
 }

@@ -5,10 +5,12 @@
 #include "data/cards/card_list_notifier.h"
 #include "data/collections/collection_repository.h"
 #include "data/data_providers.h"
+#include "data/sharing/sharing_providers.h"
 #include "data/tags/tag_usage_notifier.h"
 #include "platform/state/provider_scope.h"
 
 #include <QCoro/QCoroSignal>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -23,6 +25,15 @@ CardEditorState::CardEditorState(QObject *parent)
     if (ProviderScope *scope = ProviderScope::current()) {
         m_list = scope->get<CardListNotifier>();
         m_snackBars = scope->get<SnackBarController>();
+        m_canEdit = scope->get<CanEditCardProvider>();
+        if (m_canEdit) {
+            // A role that arrives (or changes) after the fetch changes which collections are offered.
+            connect(m_canEdit, &ProviderBase::changed, this, [this] {
+                if (m_collectionsStatus == CollectionsReady) {
+                    rebuildCollectionRows();
+                }
+            });
+        }
         if (const DataProviders *data = scope->get<DataProviders>()) {
             m_collections = &data->collectionRepository();
             followTagUsage(data->tagUsage());
@@ -106,21 +117,35 @@ QCoro::Task<> CardEditorState::loadCollections() {
     }
     QPointer<CardEditorState> self(this);
     const CollectionRepository *repository = m_collections;
-    std::vector<std::pair<QString, QString>> rows;
+    std::vector<Collection> collections;
     bool failed = false;
     try {
-        const std::vector<Collection> collections = co_await repository->fetchCollections();
-        for (const Collection &collection : collections) {
-            rows.emplace_back(QString::fromStdString(collection.id), QString::fromStdString(collection.name));
-        }
+        collections = co_await repository->fetchCollections();
     } catch (...) {
         failed = true;
     }
     if (!self || !m_open) {
         co_return;
     }
-    m_collectionRows = std::move(rows);
+    m_fetchedCollections = std::move(collections);
     m_collectionsStatus = failed ? CollectionsFailed : CollectionsReady;
+    rebuildCollectionRows();
+}
+
+void CardEditorState::rebuildCollectionRows() {
+    const std::vector<Collection> writable =
+        m_canEdit ? m_canEdit->writableAmong(m_fetchedCollections) : m_fetchedCollections;
+    std::vector<std::pair<QString, QString>> rows;
+    for (const Collection &collection : m_fetchedCollections) {
+        const bool offered = std::any_of(writable.begin(), writable.end(),
+                                         [&](const Collection &w) { return w.id == collection.id; });
+        // The edited card's own collection stays, so the field shows where the card lies.
+        const bool current = m_card && m_card->collectionId == collection.id;
+        if (offered || current) {
+            rows.emplace_back(QString::fromStdString(collection.id), QString::fromStdString(collection.name));
+        }
+    }
+    m_collectionRows = std::move(rows);
     emit collectionsChanged();
     // The chosen collection's row may have arrived only now.
     emit formChanged();

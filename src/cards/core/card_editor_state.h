@@ -11,6 +11,7 @@
 // values are taken once, when the editor opens).
 
 #include "cards/core/card_editor_form.h"
+#include "models/collection.h"
 #include "services/page_fetcher.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +26,7 @@
 namespace tavrin {
 
 class TagUsageNotifier;
+class CanEditCardProvider;
 class CardListNotifier;
 class CollectionRepository;
 class SnackBarController;
@@ -152,10 +154,13 @@ private:
     // The suggestions come from the user's tags, most used first, as the tag usage holds them.
     void followTagUsage(TagUsageNotifier &usage);
     QCoro::Task<> loadCollections();
+    // The picker's rows from the fetched collections: those the user may put cards into.
+    void rebuildCollectionRows();
     QCoro::Task<> waitForFetch();
 
     QPointer<CardListNotifier> m_list;
     QPointer<SnackBarController> m_snackBars;
+    QPointer<CanEditCardProvider> m_canEdit;
     const CollectionRepository *m_collections = nullptr;
     PageFetcherOptions m_fetcherOptions;
     QString m_cardId;
@@ -165,6 +170,7 @@ private:
     QStringList m_knownTags;
     // The host whose page gave the form its picture and favicon; another host drops them.
     QString m_fetchedHost;
+    std::vector<Collection> m_fetchedCollections;
     std::vector<std::pair<QString, QString>> m_collectionRows;
     CollectionsStatus m_collectionsStatus = CollectionsLoading;
     bool m_fetching = false;

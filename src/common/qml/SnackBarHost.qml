@@ -12,6 +12,20 @@ Item {
     // Lifts the snack bar above a bottom bar of the page.
     property real bottomInset: 0
 
+    // The bar along the bottom that is shown now (SnackBars.bottomBar), and how far it reaches up
+    // from the host's bottom edge: the snack bar stays above it, whichever page shows it.
+    readonly property Item clearOf: SnackBars.bottomBar && SnackBars.bottomBar.visible
+                                    ? SnackBars.bottomBar : null
+    readonly property real clearOfInset: clearOf ? insetOf(clearOf, host.height, clearOf.y, clearOf.height) : 0
+
+    // The geometry passed along is what the inset follows: the window's and the bar's size and
+    // the bar's place.
+    function insetOf(item, hostHeight, itemY, itemHeight) {
+        if (itemHeight <= 0)
+            return 0
+        return Math.max(0, hostHeight - item.mapToItem(host, 0, 0).y)
+    }
+
     anchors.fill: parent
     z: 1000
 
@@ -24,7 +38,7 @@ Item {
         width: Math.min(host.width - 32, 560)
         height: content.implicitHeight + 28
         anchors.horizontalCenter: parent.horizontalCenter
-        y: shown ? host.height - height - 16 - host.bottomInset : host.height + 8
+        y: shown ? host.height - height - 16 - Math.max(host.bottomInset, host.clearOfInset) : host.height + 8
         radius: 4
         color: Theme.inverseSurface
         opacity: shown ? 1 : 0

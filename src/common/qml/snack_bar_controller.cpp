@@ -75,6 +75,21 @@ void SnackBarController::triggerAction() {
     }
 }
 
+void SnackBarController::setBottomBarShown(QObject *bar, bool shown) {
+    if (!bar || (shown && m_bottomBar == bar) || (!shown && m_bottomBar != bar)) {
+        return;
+    }
+    disconnect(m_bottomBarGone);
+    m_bottomBar = shown ? bar : nullptr;
+    if (shown) {
+        m_bottomBarGone = connect(bar, &QObject::destroyed, this, [this] {
+            m_bottomBar = nullptr;
+            emit bottomBarChanged();
+        });
+    }
+    emit bottomBarChanged();
+}
+
 void SnackBarController::finish(CloseReason reason) {
     m_timer.stop();
     const int id = m_current.id;

@@ -7,6 +7,7 @@
 
 #include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -23,6 +24,9 @@ class SnackBarController : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)
     Q_PROPERTY(QString actionText READ actionText NOTIFY currentChanged)
     Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
+    // A bar along the bottom of the window that is shown now (the selection bar): the snack bar
+    // floats above it instead of covering its actions. Null when none is.
+    Q_PROPERTY(QObject *bottomBar READ bottomBar NOTIFY bottomBarChanged)
 
 public:
     static constexpr int defaultDurationMs = 4000;
@@ -53,9 +57,15 @@ public:
     // The user pressed the action: it runs once and the snack bar closes.
     Q_INVOKABLE void triggerAction();
 
+    QObject *bottomBar() const { return m_bottomBar.data(); }
+    // A bottom bar was shown or hidden (or is going away). Hiding a bar that is not the one held
+    // changes nothing, so a page leaving late cannot clear the bar of the page now shown.
+    Q_INVOKABLE void setBottomBarShown(QObject *bar, bool shown);
+
 signals:
     void currentChanged();
     void closed(int id, tavrin::SnackBarController::CloseReason reason);
+    void bottomBarChanged();
 
 private:
     struct Entry {
@@ -69,6 +79,8 @@ private:
     void finish(CloseReason reason);
 
     Entry m_current;
+    QPointer<QObject> m_bottomBar;
+    QMetaObject::Connection m_bottomBarGone;
     int m_lastId = 0;
     QTimer m_timer;
 };

@@ -78,15 +78,34 @@ QCoro::Task<std::optional<Card>> aiCardFor(AiPanelServices services, QString id)
     co_return stored;
 }
 
-QCoro::Task<std::optional<QString>> aiSourceTextFor(AiPanelServices services, QString id) {
+QCoro::Task<std::optional<AiSubject>> aiSubjectFor(AiPanelServices services, QString id) {
     QCoro::Task<std::optional<Card>> reading = aiCardFor(services, id);
     std::optional<Card> card = co_await std::move(reading);
     if (!card) {
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<QString>> loading = aiSourceTextOf(std::move(services), std::move(*card));
+    QCoro::Task<std::optional<QString>> loading = aiSourceTextOf(std::move(services), *card);
     std::optional<QString> text = co_await std::move(loading);
+    if (!text) {
+        co_return std::nullopt;
+    }
+    std::optional<AiSubject> subject = AiSubject{std::move(*card), std::move(*text)};
+    co_return subject;
+}
+
+QCoro::Task<std::optional<QString>> aiSourceTextFor(AiPanelServices services, QString id) {
+    QCoro::Task<std::optional<AiSubject>> reading = aiSubjectFor(std::move(services), std::move(id));
+    const std::optional<AiSubject> subject = co_await std::move(reading);
+    std::optional<QString> text = subject ? std::optional<QString>(subject->text) : std::nullopt;
     co_return text;
+}
+
+std::shared_ptr<const AiClient> requireAiClient(const AiPanelServices &services) {
+    std::shared_ptr<const AiClient> client = services.client ? services.client->client() : nullptr;
+    if (!client) {
+        throw AiException(aiConnectionFailedMessage());
+    }
+    return client;
 }
 
 QCoro::Task<std::optional<QString>> aiSourceTextOf(AiPanelServices services, Card card) {
@@ -144,6 +163,10 @@ void AiPanelState::runAiDescription() {
 }
 
 QCoro::Task<> AiPanelState::runAiDescriptionAsync() {
+    return runAiAsync(AiAction::Describe);
+}
+
+QCoro::Task<> AiPanelState::runAiAsync(AiAction action) {
     if (m_busy) {
         co_return;
     }
@@ -154,28 +177,44 @@ QCoro::Task<> AiPanelState::runAiDescriptionAsync() {
     const QString cardId = m_cardId;
     std::exception_ptr failure;
     try {
-        QCoro::Task<std::optional<QString>> loading = aiSourceTextFor(services, cardId);
-        const std::optional<QString> text = co_await std::move(loading);
+        QCoro::Task<std::optional<AiSubject>> reading = aiSubjectFor(services, cardId);
+        const std::optional<AiSubject> subject = co_await std::move(reading);
         if (!self) {
             co_return;
         }
-        if (!text) {
+        if (!subject) {
             show(snackBars, kNoText);
             setBusy(false);
             co_return;
         }
-        const std::shared_ptr<const AiClient> client = services.client ? services.client->client() : nullptr;
-        if (!client) {
-            throw AiException(aiConnectionFailedMessage());
+        const std::shared_ptr<const AiClient> client = requireAiClient(services);
+        if (action == AiAction::Describe) {
+            QCoro::Task<QString> asking = client->summarizeText(subject->text);
+            const QString summary = co_await std::move(asking);
+            if (!self) {
+                co_return;
+            }
+            // `busy` stays on while the dialog is open; finishDescription ends the action.
+            m_summary = summary;
+            emit descriptionReady(summary);
+            co_return;
         }
-        QCoro::Task<QString> asking = client->summarizeText(*text);
-        const QString summary = co_await std::move(asking);
+        QStringList cardTags;
+        for (const std::string &tag : subject->card.tags) {
+            cardTags.append(QString::fromStdString(tag));
+        }
+        QCoro::Task<QStringList> asking = client->suggestTags(subject->text, cardTags);
+        const QStringList suggestions = co_await std::move(asking);
         if (!self) {
             co_return;
         }
-        // `busy` stays on while the dialog is open; finishDescription ends the action.
-        m_summary = summary;
-        emit descriptionReady(summary);
+        if (suggestions.isEmpty()) {
+            show(snackBars, QStringLiteral("Модель не предложила новых тегов"));
+            setBusy(false);
+            co_return;
+        }
+        // `busy` stays on while the dialog is open; finishTags ends the action.
+        emit tagsReady(suggestions);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -232,58 +271,7 @@ void AiPanelState::runAiTags() {
 }
 
 QCoro::Task<> AiPanelState::runAiTagsAsync() {
-    if (m_busy) {
-        co_return;
-    }
-    setBusy(true);
-    QPointer<AiPanelState> self(this);
-    const QPointer<SnackBarController> snackBars = m_services.snackBars;
-    const AiPanelServices services = m_services;
-    const QString cardId = m_cardId;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::optional<Card>> reading = aiCardFor(services, cardId);
-        const std::optional<Card> card = co_await std::move(reading);
-        std::optional<QString> text;
-        if (card) {
-            QCoro::Task<std::optional<QString>> loading = aiSourceTextOf(services, *card);
-            text = co_await std::move(loading);
-        }
-        if (!self) {
-            co_return;
-        }
-        if (!card || !text) {
-            show(snackBars, kNoText);
-            setBusy(false);
-            co_return;
-        }
-        QStringList cardTags;
-        for (const std::string &tag : card->tags) {
-            cardTags.append(QString::fromStdString(tag));
-        }
-        const std::shared_ptr<const AiClient> client = services.client ? services.client->client() : nullptr;
-        if (!client) {
-            throw AiException(aiConnectionFailedMessage());
-        }
-        QCoro::Task<QStringList> asking = client->suggestTags(*text, cardTags);
-        const QStringList suggestions = co_await std::move(asking);
-        if (!self) {
-            co_return;
-        }
-        if (suggestions.isEmpty()) {
-            show(snackBars, QStringLiteral("Модель не предложила новых тегов"));
-            setBusy(false);
-            co_return;
-        }
-        emit tagsReady(suggestions);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    show(snackBars, aiFailureMessage(failure, kAiFailed));
-    if (self) {
-        setBusy(false);
-    }
+    return runAiAsync(AiAction::Tags);
 }
 
 void AiPanelState::finishTags(const QStringList &chosen) {
@@ -414,11 +402,7 @@ QCoro::Task<> AiAskState::submitQuestionAsync(QString text) {
         if (!source) {
             answer = QStringLiteral("Нет текста для анализа.");
         } else {
-            const std::shared_ptr<const AiClient> client =
-                services.client ? services.client->client() : nullptr;
-            if (!client) {
-                throw AiException(aiConnectionFailedMessage());
-            }
+            const std::shared_ptr<const AiClient> client = requireAiClient(services);
             QCoro::Task<QString> asking = client->askAboutText(*source, question);
             const QString reply = co_await std::move(asking);
             answer = reply.isEmpty() ? QStringLiteral("Пустой ответ модели.") : reply;

@@ -102,6 +102,9 @@ signals:
     void cardUpdated();
 
 private:
+    // The two actions share their course: the card's text, the model's answer, the dialog.
+    enum class AiAction { Describe, Tags };
+    QCoro::Task<> runAiAsync(AiAction action);
     void setBusy(bool value);
     void show(QPointer<SnackBarController> snackBars, const QString &text) const;
 
@@ -181,5 +184,16 @@ QCoro::Task<std::optional<Card>> aiCardFor(AiPanelServices services, QString id)
 QCoro::Task<std::optional<QString>> aiSourceTextOf(AiPanelServices services, Card card);
 // The same for the card of `id`; none also for a card that is gone.
 QCoro::Task<std::optional<QString>> aiSourceTextFor(AiPanelServices services, QString id);
+
+// What an action asks the model about: the card and its source text.
+struct AiSubject {
+    Card card;
+    QString text;
+};
+// The card of `id` with its source text; none for a card that is gone or has no text.
+QCoro::Task<std::optional<AiSubject>> aiSubjectFor(AiPanelServices services, QString id);
+
+// The AI client the settings give; throws the connection failure when there is none.
+std::shared_ptr<const AiClient> requireAiClient(const AiPanelServices &services);
 
 } // namespace tavrin

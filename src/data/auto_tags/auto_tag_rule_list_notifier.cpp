@@ -1,6 +1,6 @@
 #include "data/auto_tags/auto_tag_rule_list_notifier.h"
 
-#include "data/repository_error.h"
+#include "data/async_read.h"
 #include "platform/microtask.h"
 
 #include <QCoro/QCoroSignal>
@@ -9,14 +9,6 @@
 #include <stdexcept>
 
 namespace tavrin {
-
-namespace {
-
-QString failureText(const std::exception_ptr &failure) {
-    return QString::fromStdString(errorText(failure));
-}
-
-} // namespace
 
 AutoTagRuleListNotifier::AutoTagRuleListNotifier(const AutoTagRuleRepository &repository, QObject *parent)
     : ProviderBase(Lifetime::KeepAlive, parent)
@@ -49,19 +41,12 @@ QCoro::Task<> AutoTagRuleListNotifier::loadAutoTagRulesAsync() {
     const quint64 generation = ++m_generation;
     setValue(Value::loading());
     QPointer<AutoTagRuleListNotifier> self(this);
-    std::optional<std::vector<AutoTagRule>> rules;
-    std::exception_ptr failure;
-    try {
-        std::vector<AutoTagRule> fetched = co_await m_repository.fetchAutoTagRules();
-        rules = std::move(fetched);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<std::vector<AutoTagRule>> reading = m_repository.fetchAutoTagRules();
+    Value read = co_await valueOfRead(std::move(reading));
     if (!self || generation != m_generation) {
         co_return;
     }
-    setValue(rules ? Value::data(std::move(*rules))
-                   : Value::error(failureText(failure), std::nullopt, failure));
+    setValue(std::move(read));
     emit settled();
 }
 

@@ -1,7 +1,7 @@
 #include "data/collections/collection_list_notifier.h"
 
 #include "common/describe_error.h"
-#include "data/repository_error.h"
+#include "data/async_read.h"
 #include "platform/microtask.h"
 #include "platform/preferences.h"
 
@@ -9,14 +9,6 @@
 #include <algorithm>
 
 namespace tavrin {
-
-namespace {
-
-QString failureText(const std::exception_ptr &failure) {
-    return QString::fromStdString(errorText(failure));
-}
-
-} // namespace
 
 CollectionListNotifier::CollectionListNotifier(const CollectionRepository &repository, QObject *parent)
     : ProviderBase(Lifetime::KeepAlive, parent)
@@ -60,20 +52,13 @@ QCoro::Task<> CollectionListNotifier::loadCollectionsAsync() {
     const quint64 generation = ++m_generation;
     setValue(Value::loading());
     QPointer<CollectionListNotifier> self(this);
-    std::optional<std::vector<Collection>> collections;
-    std::exception_ptr failure;
-    try {
-        std::vector<Collection> fetched = co_await m_repository.fetchCollections();
-        collections = std::move(fetched);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<std::vector<Collection>> reading = m_repository.fetchCollections();
+    Value read = co_await valueOfRead(std::move(reading));
     // A later load, or another user, has taken over.
     if (!self || generation != m_generation) {
         co_return;
     }
-    setValue(collections ? Value::data(std::move(*collections))
-                         : Value::error(failureText(failure), std::nullopt, failure));
+    setValue(std::move(read));
     emit settled();
 }
 

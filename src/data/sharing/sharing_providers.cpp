@@ -138,6 +138,17 @@ CanEditCardProvider::~CanEditCardProvider() {
     }
 }
 
+std::optional<CollaboratorRole> CanEditCardProvider::roleIn(const std::string &collectionId) const {
+    if (!m_sharedWithMe) {
+        return std::nullopt;
+    }
+    if (!m_sharedWithMe->isStarted()) {
+        // The first question starts the read; the answer follows through changed().
+        m_sharedWithMe->value();
+    }
+    return m_sharedWithMe->roleOf(collectionId);
+}
+
 bool CanEditCardProvider::canEditCardIn(const std::optional<std::string> &collectionId,
                                         const std::string &cardOwnerId) const {
     if (!collectionId) {
@@ -146,15 +157,12 @@ bool CanEditCardProvider::canEditCardIn(const std::optional<std::string> &collec
     const CollectionListNotifier::Value &list = m_collections.peek();
     const std::vector<Collection> *collections =
         !list.isLoading() && !list.hasError() ? list.valueOrNull() : nullptr;
-    std::optional<CollaboratorRole> role;
-    if (m_sharedWithMe) {
-        if (!m_sharedWithMe->isStarted()) {
-            // The first question starts the read; the answer follows through changed().
-            m_sharedWithMe->value();
-        }
-        role = m_sharedWithMe->roleOf(*collectionId);
-    }
-    return canEditCardRule(collectionId, cardOwnerId, m_user.userId(), collections, role);
+    return canEditCardRule(collectionId, cardOwnerId, m_user.userId(), collections, roleIn(*collectionId));
+}
+
+std::vector<Collection> CanEditCardProvider::writableAmong(const std::vector<Collection> &collections) const {
+    return writableCollections(collections, m_user.userId(),
+                               [this](const std::string &collectionId) { return roleIn(collectionId); });
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "data/sharing/sharing_repository.h"
 #include "models/card.h"
+#include "models/collection.h"
 #include "platform/backend/realtime_channel.h"
 #include "platform/state/family.h"
 #include "platform/state/future_provider.h"
@@ -146,6 +147,9 @@ public:
     // (empty: someone else, or not known).
     bool canEditCardIn(const std::optional<std::string> &collectionId,
                        const std::string &cardOwnerId = {}) const;
+    // The collections of `collections` the user may put cards into (writableCollections()). A
+    // collection shared with the user appears once their roles have loaded; changed() follows.
+    std::vector<Collection> writableAmong(const std::vector<Collection> &collections) const;
 
     void invalidate() override { emit changed(); }
 
@@ -153,6 +157,8 @@ protected:
     void dispose() override {}
 
 private:
+    std::optional<CollaboratorRole> roleIn(const std::string &collectionId) const;
+
     CurrentUserProvider &m_user;
     CollectionListNotifier &m_collections;
     QPointer<SharedWithMeProvider> m_sharedWithMe;

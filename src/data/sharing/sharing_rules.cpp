@@ -29,6 +29,18 @@ bool canEditCardRule(const std::optional<std::string> &collectionId, const std::
     return role == CollaboratorRole::editor;
 }
 
+std::vector<Collection> writableCollections(const std::vector<Collection> &collections, const QString &userId,
+                                            const RoleOf &roleOf) {
+    std::vector<Collection> writable;
+    for (const Collection &collection : collections) {
+        const std::optional<CollaboratorRole> role = roleOf ? roleOf(collection.id) : std::nullopt;
+        if (canEditCardRule(collection.id, {}, userId, &collections, role)) {
+            writable.push_back(collection);
+        }
+    }
+    return writable;
+}
+
 namespace {
 
 QString linkUnder(const QUrl &siteBase, const QString &segment, const QString &value) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ namespace tavrin {
 bool canEditCardRule(const std::optional<std::string> &collectionId, const std::string &cardOwnerId,
                      const QString &userId, const std::vector<Collection> *collections,
                      std::optional<CollaboratorRole> role);
+
+// The user's role in a collection shared with them; none when it is not (or not known yet).
+using RoleOf = std::function<std::optional<CollaboratorRole>(const std::string &collectionId)>;
+
+// The collections of `collections` the user may put cards into, in list order: their own, and
+// those shared with them as editor. A picker or drop target offers only these, since the backend
+// refuses a viewer's write. Nobody signed in gets none.
+std::vector<Collection> writableCollections(const std::vector<Collection> &collections, const QString &userId,
+                                            const RoleOf &roleOf);
 
 // "<site base>/invite/<token>" and "<site base>/public/<slug>". A slash ending the base is not
 // doubled; the token or slug is percent-encoded, so a value from the backend can never add a

@@ -1,18 +1,10 @@
 #include "data/tags/tag_usage_notifier.h"
 
-#include "data/repository_error.h"
+#include "data/async_read.h"
 
 #include <QPointer>
 
 namespace tavrin {
-
-namespace {
-
-QString failureText(const std::exception_ptr &failure) {
-    return QString::fromStdString(errorText(failure));
-}
-
-} // namespace
 
 TagUsageNotifier::TagUsageNotifier(const TagRepository &repository, QObject *parent)
     : ProviderBase(Lifetime::KeepAlive, parent)
@@ -25,7 +17,7 @@ void TagUsageNotifier::setValue(Value value) {
 
 void TagUsageNotifier::setFailed(std::exception_ptr failure) {
     ++m_generation;
-    setValue(Value::error(failureText(failure), std::nullopt, failure));
+    setValue(failedValue<std::vector<TagUsage>>(failure));
     emit settled();
 }
 
@@ -33,20 +25,13 @@ QCoro::Task<> TagUsageNotifier::loadTagsAsync() {
     const quint64 generation = ++m_generation;
     setValue(Value::loading());
     QPointer<TagUsageNotifier> self(this);
-    std::optional<std::vector<TagUsage>> tags;
-    std::exception_ptr failure;
-    try {
-        std::vector<TagUsage> fetched = co_await m_repository.fetchUserTags();
-        tags = std::move(fetched);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<std::vector<TagUsage>> reading = m_repository.fetchUserTags();
+    Value read = co_await valueOfRead(std::move(reading));
     // A later load (or a user change) has taken over: its answer is the one to show.
     if (!self || generation != m_generation) {
         co_return;
     }
-    setValue(tags ? Value::data(std::move(*tags))
-                  : Value::error(failureText(failure), std::nullopt, failure));
+    setValue(std::move(read));
     emit settled();
 }
 

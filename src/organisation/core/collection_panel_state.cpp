@@ -5,9 +5,12 @@
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_providers.h"
 #include "data/collections/collection_list_notifier.h"
+#include "data/sharing/sharing_providers.h"
+#include "data/sharing/sharing_rules.h"
 #include "platform/state/provider_scope.h"
 
 #include <QJSEngine>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -18,6 +21,9 @@ CollectionPanelState::CollectionPanelState(Sources sources, QObject *parent)
          std::initializer_list<ProviderBase *>{&m_sources.collections, &m_sources.expanded,
                                                &m_sources.selected, &m_sources.user, &m_sources.counts}) {
         connect(source, &ProviderBase::changed, this, &CollectionPanelState::rebuild);
+    }
+    if (m_sources.canEdit) {
+        connect(m_sources.canEdit, &ProviderBase::changed, this, &CollectionPanelState::rebuild);
     }
     connect(&m_sources.selected, &ProviderBase::changed, this, &CollectionPanelState::selectionChanged);
     // Watched for the whole run: an invalidation (another user) reads the list again at once.
@@ -54,7 +60,15 @@ void CollectionPanelState::rebuild() {
             counts.insert(QString::fromStdString(id), count);
         }
     }
-    m_treeRows.setRows(collectionTreeRows(inputs));
+    std::vector<CollectionTreeRow> treeRows = collectionTreeRows(inputs);
+    const std::vector<Collection> writable = writableAmong(*inputs.collections);
+    for (CollectionTreeRow &row : treeRows) {
+        row.acceptsDrop = row.kind != CollectionTreeRow::Kind::SharedHeader &&
+                          std::any_of(writable.begin(), writable.end(), [&](const Collection &collection) {
+                              return collection.id == row.id.toStdString();
+                          });
+    }
+    m_treeRows.setRows(std::move(treeRows));
     m_menuRows.setRows(collectionMenuRows(inputs, counts));
     const bool hasOwn = tavrin::hasOwnCollections(inputs);
     const bool ownChanged = hasOwn != m_hasOwn;
@@ -88,10 +102,17 @@ void CollectionPanelState::clearSelection() {
     m_sources.selected.set(std::nullopt);
 }
 
+std::vector<Collection>
+CollectionPanelState::writableAmong(const std::vector<Collection> &collections) const {
+    if (m_sources.canEdit) {
+        return m_sources.canEdit->writableAmong(collections);
+    }
+    return writableCollections(collections, m_sources.user.userId(), {});
+}
+
 bool CollectionPanelState::acceptsDrop(const QString &collectionId) const {
     const std::optional<Collection> collection = m_sources.collections.find(collectionId.toStdString());
-    const QString owner = m_sources.user.userId();
-    return collection && !owner.isEmpty() && QString::fromStdString(collection->userId) == owner;
+    return collection && !writableAmong({*collection}).empty();
 }
 
 void CollectionPanelState::dropCards(const QStringList &cardIds, const QString &collectionId) {

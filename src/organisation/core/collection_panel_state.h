@@ -19,6 +19,7 @@ class QJSEngine;
 
 namespace tavrin {
 
+class CanEditCardProvider;
 class CardListNotifier;
 class CollectionListNotifier;
 class CurrentUserProvider;
@@ -50,6 +51,8 @@ public:
         SectionCountsProvider &counts;
         CardListNotifier &cards;
         SnackBarController *snackBars = nullptr;
+        // The user's rights in shared collections; without it only their own collections take drops.
+        CanEditCardProvider *canEdit = nullptr;
     };
 
     explicit CollectionPanelState(Sources sources, QObject *parent = nullptr);
@@ -69,8 +72,8 @@ public:
     Q_INVOKABLE void select(const QString &id);
     // A tap on one of the side panel's section rows.
     Q_INVOKABLE void clearSelection();
-    // Whether cards may be dropped on this collection: only the user's own collections are
-    // targets.
+    // Whether cards may be dropped on this collection: the user's own collections and those
+    // shared with them as editor; a viewer's write would only be refused.
     Q_INVOKABLE bool acceptsDrop(const QString &collectionId) const;
     // Cards dropped on a row: moves them (not awaited) and says so at once.
     Q_INVOKABLE void dropCards(const QStringList &cardIds, const QString &collectionId);
@@ -83,6 +86,7 @@ signals:
 
 private:
     void rebuild();
+    std::vector<Collection> writableAmong(const std::vector<Collection> &collections) const;
 
     Sources m_sources;
     Status m_status = Loading;

@@ -38,6 +38,9 @@ struct CollectionTreeRow {
     bool hasChildren = false;
     bool expanded = false;
     bool selected = false;
+    // Cards may be dropped on it: the user's own collection, or one shared with them as editor.
+    // Set by the panel, which knows the roles; the tree leaves it false.
+    bool acceptsDrop = false;
     std::optional<int> count; // the menu's card count
 
     friend bool operator==(const CollectionTreeRow &, const CollectionTreeRow &) = default;

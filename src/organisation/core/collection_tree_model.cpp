@@ -52,6 +52,8 @@ QVariant CollectionTreeModel::data(const QModelIndex &index, int role) const {
         return row.selected;
     case CountRole:
         return row.count.value_or(0);
+    case AcceptsDropRole:
+        return row.acceptsDrop;
     default:
         return {};
     }
@@ -67,7 +69,8 @@ QHash<int, QByteArray> CollectionTreeModel::roleNames() const {
             {HasChildrenRole, "hasChildren"},
             {ExpandedRole, "expanded"},
             {SelectedRole, "selected"},
-            {CountRole, "count"}};
+            {CountRole, "count"},
+            {AcceptsDropRole, "acceptsDrop"}};
 }
 
 void CollectionTreeModel::setRows(std::vector<CollectionTreeRow> rows) {

@@ -29,6 +29,7 @@ public:
         ExpandedRole,
         SelectedRole,
         CountRole,
+        AcceptsDropRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -11,7 +11,7 @@ namespace tavrin {
 
 OrganisationProviders::OrganisationProviders(DataProviders &data, Preferences &preferences,
                                              CurrentUserProvider &user, SnackBarController *snackBars,
-                                             QObject *parent)
+                                             CanEditCardProvider *canEdit, QObject *parent)
     : QObject(parent)
     , m_expanded(new ExpandedCollectionsNotifier(preferences, this)) {
     // A refused write of a collection keeps the list on screen and says why in a snack bar.
@@ -22,7 +22,7 @@ OrganisationProviders::OrganisationProviders(DataProviders &data, Preferences &p
             }
         });
     m_panel = new CollectionPanelState({data.collectionList(), *m_expanded, data.selectedCollection(), user,
-                                        data.sectionCounts(), data.cardList(), snackBars},
+                                        data.sectionCounts(), data.cardList(), snackBars, canEdit},
                                        this);
 }
 

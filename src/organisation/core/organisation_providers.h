@@ -10,6 +10,7 @@ namespace tavrin {
 
 class DataProviders;
 class ExpandedCollectionsNotifier;
+class CanEditCardProvider;
 class CollectionPanelState;
 class CurrentUserProvider;
 class Preferences;
@@ -21,7 +22,8 @@ class OrganisationProviders : public QObject {
 
 public:
     OrganisationProviders(DataProviders &data, Preferences &preferences, CurrentUserProvider &user,
-                          SnackBarController *snackBars, QObject *parent = nullptr);
+                          SnackBarController *snackBars, CanEditCardProvider *canEdit,
+                          QObject *parent = nullptr);
     ~OrganisationProviders() override;
 
     void provideTo(ProviderScope &scope);

@@ -56,70 +56,55 @@ InvitePageState::InvitePageState(Sources sources, QObject *parent)
 }
 
 void InvitePageState::setToken(const QString &token) {
-    if (m_started || token.isEmpty()) {
-        return;
+    if (m_token.take(token)) {
+        emit tokenChanged();
+        loadAsync();
     }
-    m_token = token;
-    m_started = true;
-    emit tokenChanged();
-    loadAsync();
 }
 
 QCoro::Task<> InvitePageState::loadAsync() {
     QPointer<InvitePageState> self(this);
     if (!m_sources.repository) {
-        m_status = Failed;
-        m_errorText = QStringLiteral("Приглашения недоступны.");
+        m_read = RecordRead<InviteInfo>::failed(QStringLiteral("Приглашения недоступны."));
         emit stateChanged();
         co_return;
     }
-    const SharingRepository *repository = m_sources.repository;
-    std::optional<InviteInfo> info;
-    std::exception_ptr failure;
-    try {
-        std::optional<InviteInfo> read = co_await repository->getInviteInfo(m_token.toStdString());
-        info = std::move(read);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<std::optional<InviteInfo>> reading =
+        m_sources.repository->getInviteInfo(token().toStdString());
+    RecordRead<InviteInfo> read = co_await readRecord(std::move(reading));
     if (!self) {
         co_return;
     }
-    if (failure) {
-        m_status = Failed;
-        m_errorText = QString::fromStdString(tavrin::errorText(failure));
-    } else {
-        m_info = std::move(info);
-        m_status = m_info ? Found : NotFound;
-    }
+    m_read = std::move(read);
     emit stateChanged();
 }
 
 QString InvitePageState::collectionName() const {
-    return m_info ? QString::fromStdString(m_info->collectionName) : QString();
+    return m_read.record ? QString::fromStdString(m_read.record->collectionName) : QString();
 }
 
 QString InvitePageState::collectionColor() const {
-    return m_info ? displayColorText(QString::fromStdString(m_info->collectionColor)) : QString();
+    return m_read.record ? displayColorText(QString::fromStdString(m_read.record->collectionColor))
+                         : QString();
 }
 
 QString InvitePageState::roleLine() const {
-    return m_info ? QStringLiteral("Вас приглашают как ") + roleLabel(m_info->role) : QString();
+    return m_read.record ? QStringLiteral("Вас приглашают как ") + roleLabel(m_read.record->role) : QString();
 }
 
 QString InvitePageState::inviteStatus() const {
-    return m_info ? QString::fromLatin1(toName(m_info->status)) : QString();
+    return m_read.record ? QString::fromLatin1(toName(m_read.record->status)) : QString();
 }
 
 QString InvitePageState::noticeText() const {
-    return m_info ? inviteNoticeText(m_info->status) : QString();
+    return m_read.record ? inviteNoticeText(m_read.record->status) : QString();
 }
 
 QString InvitePageState::noticeIcon() const {
-    if (!m_info) {
+    if (!m_read.record) {
         return {};
     }
-    switch (m_info->status) {
+    switch (m_read.record->status) {
     case InviteStatus::expired:
         return QStringLiteral("hourglass_empty");
     case InviteStatus::used:
@@ -136,7 +121,7 @@ bool InvitePageState::signedIn() const {
 
 QString InvitePageState::signInLocation() const {
     // As encodeURIComponent does: everything but letters, digits and -_.!~*'() is escaped.
-    const QByteArray next = QUrl::toPercentEncoding(QStringLiteral("/invite/") + m_token, "!*'()");
+    const QByteArray next = QUrl::toPercentEncoding(QStringLiteral("/invite/") + token(), "!*'()");
     return QStringLiteral("/login?next=") + QString::fromLatin1(next);
 }
 
@@ -156,7 +141,7 @@ void InvitePageState::accept() {
 }
 
 QCoro::Task<> InvitePageState::acceptAsync() {
-    if (m_accepting || !m_sources.repository || m_token.isEmpty()) {
+    if (m_accepting || !m_sources.repository || token().isEmpty()) {
         co_return;
     }
     setAccepting(true);
@@ -168,7 +153,7 @@ QCoro::Task<> InvitePageState::acceptAsync() {
     std::optional<std::string> joined;
     std::exception_ptr failure;
     try {
-        std::string id = co_await sources.repository->acceptInvite(m_token.toStdString());
+        std::string id = co_await sources.repository->acceptInvite(token().toStdString());
         joined = std::move(id);
     } catch (...) {
         failure = std::current_exception();

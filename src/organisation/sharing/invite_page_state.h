@@ -5,6 +5,7 @@
 // comes back to the invite.
 
 #include "models/sharing.h"
+#include "organisation/sharing/record_read.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -42,7 +43,12 @@ class InvitePageState : public QObject {
     Q_PROPERTY(QString closeLocation READ closeLocation NOTIFY signedInChanged)
 
 public:
-    enum Status { Loading, Failed, NotFound, Found };
+    enum Status {
+        Loading = static_cast<int>(RecordStatus::Loading),
+        Failed = static_cast<int>(RecordStatus::Failed),
+        NotFound = static_cast<int>(RecordStatus::NotFound),
+        Found = static_cast<int>(RecordStatus::Found),
+    };
     Q_ENUM(Status)
 
     struct Sources {
@@ -56,11 +62,11 @@ public:
     explicit InvitePageState(QObject *parent = nullptr);
     InvitePageState(Sources sources, QObject *parent = nullptr);
 
-    QString token() const { return m_token; }
+    QString token() const { return m_token.value; }
     // The first token starts the request; the page keeps it.
     void setToken(const QString &token);
-    Status status() const noexcept { return m_status; }
-    QString errorText() const { return m_errorText; }
+    Status status() const noexcept { return static_cast<Status>(m_read.status); }
+    QString errorText() const { return m_read.errorText; }
     QString collectionName() const;
     QString collectionColor() const;
     QString roleLine() const;
@@ -89,11 +95,8 @@ private:
     void setAccepting(bool value);
 
     Sources m_sources;
-    QString m_token;
-    bool m_started = false;
-    Status m_status = Loading;
-    QString m_errorText;
-    std::optional<InviteInfo> m_info;
+    RecordKey m_token;
+    RecordRead<InviteInfo> m_read;
     bool m_accepting = false;
 };
 

@@ -30,6 +30,18 @@ PublicCollectionPageState::Sources scopeSources() {
     return sources;
 }
 
+// The published collection of `slug`, or none; a malformed answer fails the read.
+QCoro::Task<std::optional<PublicCollection>> readPublicCollection(const CollectionRepository *repository,
+                                                                  std::string slug) {
+    const std::optional<nlohmann::ordered_json> map =
+        co_await repository->fetchPublicCollection(std::move(slug));
+    if (!map) {
+        co_return std::nullopt;
+    }
+    PublicCollection collection = publicCollectionFromJson(*map);
+    co_return collection;
+}
+
 } // namespace
 
 PublicCollectionPageState::PublicCollectionPageState(QObject *parent)
@@ -40,75 +52,57 @@ PublicCollectionPageState::PublicCollectionPageState(Sources sources, QObject *p
     , m_sources(std::move(sources)) {}
 
 void PublicCollectionPageState::setSlug(const QString &slug) {
-    if (m_started || slug.isEmpty()) {
-        return;
+    if (m_slug.take(slug)) {
+        emit slugChanged();
+        loadAsync();
     }
-    m_slug = slug;
-    m_started = true;
-    emit slugChanged();
-    loadAsync();
 }
 
 QCoro::Task<> PublicCollectionPageState::loadAsync() {
     QPointer<PublicCollectionPageState> self(this);
     if (!m_sources.repository) {
-        m_status = Failed;
-        m_errorText = QStringLiteral("Коллекции недоступны.");
+        m_read = RecordRead<PublicCollection>::failed(QStringLiteral("Коллекции недоступны."));
         emit stateChanged();
         co_return;
     }
-    const CollectionRepository *repository = m_sources.repository;
-    std::optional<PublicCollection> collection;
-    std::exception_ptr failure;
-    try {
-        const std::optional<nlohmann::ordered_json> map =
-            co_await repository->fetchPublicCollection(m_slug.toStdString());
-        if (map) {
-            collection = publicCollectionFromJson(*map);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<std::optional<PublicCollection>> reading =
+        readPublicCollection(m_sources.repository, slug().toStdString());
+    RecordRead<PublicCollection> read = co_await readRecord(std::move(reading));
     if (!self) {
         co_return;
     }
-    if (failure) {
-        m_status = Failed;
-        m_errorText = QString::fromStdString(tavrin::errorText(failure));
-    } else {
-        m_collection = std::move(collection);
-        m_status = m_collection ? Found : NotFound;
-    }
+    m_read = std::move(read);
     emit stateChanged();
 }
 
 QString PublicCollectionPageState::name() const {
-    return m_collection ? QString::fromStdString(m_collection->collection.name) : QString();
+    return m_read.record ? QString::fromStdString(m_read.record->collection.name) : QString();
 }
 
 QString PublicCollectionPageState::colorText() const {
-    return m_collection ? displayColorText(QString::fromStdString(m_collection->collection.color))
-                        : QString();
+    return m_read.record ? displayColorText(QString::fromStdString(m_read.record->collection.color))
+                         : QString();
 }
 
 QString PublicCollectionPageState::description() const {
-    return m_collection ? QString::fromStdString(m_collection->collection.description.value_or(std::string()))
-                        : QString();
+    return m_read.record
+               ? QString::fromStdString(m_read.record->collection.description.value_or(std::string()))
+               : QString();
 }
 
 QString PublicCollectionPageState::countLine() const {
-    return publicCountLine(m_collection ? m_collection->cards.size() : 0);
+    return publicCountLine(m_read.record ? m_read.record->cards.size() : 0);
 }
 
 QVariantList PublicCollectionPageState::cards() const {
     QVariantList rows;
-    if (!m_collection) {
+    if (!m_read.record) {
         return rows;
     }
     RelativeTime relativeTime;
     useRussianRelativeTime(relativeTime);
     const QDateTime now = QDateTime::currentDateTime();
-    for (const Card &card : m_collection->cards) {
+    for (const Card &card : m_read.record->cards) {
         const QString url = QString::fromStdString(card.url);
         const QString domain = QString::fromStdString(card.domain.value_or(std::string()));
         rows.append(QVariantMap{

@@ -6,6 +6,7 @@
 
 #include "common/launch_url.h"
 #include "models/public_collection.h"
+#include "organisation/sharing/record_read.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -33,7 +34,12 @@ class PublicCollectionPageState : public QObject {
     Q_PROPERTY(QVariantList cards READ cards NOTIFY stateChanged)
 
 public:
-    enum Status { Loading, Failed, NotFound, Found };
+    enum Status {
+        Loading = static_cast<int>(RecordStatus::Loading),
+        Failed = static_cast<int>(RecordStatus::Failed),
+        NotFound = static_cast<int>(RecordStatus::NotFound),
+        Found = static_cast<int>(RecordStatus::Found),
+    };
     Q_ENUM(Status)
 
     struct Sources {
@@ -45,11 +51,11 @@ public:
     explicit PublicCollectionPageState(QObject *parent = nullptr);
     PublicCollectionPageState(Sources sources, QObject *parent = nullptr);
 
-    QString slug() const { return m_slug; }
+    QString slug() const { return m_slug.value; }
     // The first slug starts the load; the page keeps it.
     void setSlug(const QString &slug);
-    Status status() const noexcept { return m_status; }
-    QString errorText() const { return m_errorText; }
+    Status status() const noexcept { return static_cast<Status>(m_read.status); }
+    QString errorText() const { return m_read.errorText; }
     QString name() const;
     QString colorText() const;
     QString description() const;
@@ -68,11 +74,8 @@ signals:
 
 private:
     Sources m_sources;
-    QString m_slug;
-    bool m_started = false;
-    Status m_status = Loading;
-    QString m_errorText;
-    std::optional<PublicCollection> m_collection;
+    RecordKey m_slug;
+    RecordRead<PublicCollection> m_read;
 };
 
 // "Публичная коллекция · <n> закладок" (the same word for every number).

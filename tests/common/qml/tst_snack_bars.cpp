@@ -1,9 +1,11 @@
-// Snack-bar rules: plain ones time out, ones with an action wait for the user or for code.
+// Snack-bar rules: plain ones time out, ones with an action wait for the user or for code; the
+// bottom bar they keep clear of is the one shown now.
 
 #include "common/qml/snack_bar_controller.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 using tavrin::SnackBarController;
 using Reason = SnackBarController::CloseReason;
@@ -18,6 +20,7 @@ private slots:
     void oneWithActionStaysUntilUsed();
     void oneWithActionCanBeDismissedOrClosed();
     void newOneReplacesAndStaleCloseIsIgnored();
+    void bottomBarIsTheOneShownNow();
 };
 
 void TstSnackBars::plainOneTimesOut() {
@@ -72,6 +75,30 @@ void TstSnackBars::newOneReplacesAndStaleCloseIsIgnored() {
     QVERIFY(bars.visible());
     QCOMPARE(bars.currentId(), second);
     QCOMPARE(bars.actionText(), QString());
+}
+
+void TstSnackBars::bottomBarIsTheOneShownNow() {
+    SnackBarController bars(nullptr);
+    QSignalSpy changed(&bars, &SnackBarController::bottomBarChanged);
+    QObject first;
+    auto second = std::make_unique<QObject>();
+    bars.setBottomBarShown(&first, true);
+    QCOMPARE(bars.bottomBar(), &first);
+    bars.setBottomBarShown(&first, true);
+    QCOMPARE(changed.size(), 1);
+    // The page now shown brings its own bar; the one left behind hiding late clears nothing.
+    bars.setBottomBarShown(second.get(), true);
+    bars.setBottomBarShown(&first, false);
+    QCOMPARE(bars.bottomBar(), second.get());
+    // A bar that goes away without saying so is not held on to.
+    second.reset();
+    QCOMPARE(bars.bottomBar(), nullptr);
+    QCOMPARE(changed.size(), 3);
+    bars.setBottomBarShown(&first, true);
+    bars.setBottomBarShown(&first, false);
+    QCOMPARE(bars.bottomBar(), nullptr);
+    bars.setBottomBarShown(nullptr, true);
+    QCOMPARE(bars.bottomBar(), nullptr);
 }
 
 QTEST_MAIN(TstSnackBars)

@@ -3,6 +3,7 @@
 // TAVRIN_SCREENSHOTS set the tests also save pictures of the views there (TAVRIN_DARK=1 for the
 // dark theme).
 
+#include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "backend_test_support.h"
 #include "common/image_cache_factory.h"
@@ -10,6 +11,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
 #include "support/run_to_end.h"
+#include "support/signed_up_client.h"
 
 #include <QQmlEngine>
 #include <QSettings>
@@ -17,8 +19,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
-
-#include "app/app_qml_plugins.h"
 
 using Json = nlohmann::ordered_json;
 using tavrin::test::runToEnd;
@@ -83,16 +83,8 @@ public slots:
         }
         m_scope = std::make_unique<tavrin::AppScope>(tavrin::AppScope::Options{file, backend.config});
         tavrin::BackendClient &client = m_scope->backend();
-        const std::string initialized = tavrin::test::runTask(client.initialize());
-        if (!initialized.empty()) {
-            qFatal("initialize: %s", initialized.c_str());
-        }
-        const auto signedUp = runToEnd(client.auth().signUp(
-            tavrin::test::uniqueEmail(QStringLiteral("reminders")), QStringLiteral("secret-pass-1")));
-        if (!signedUp.value || !signedUp.value->session) {
-            qFatal("sign-up: %s", signedUp.error.c_str());
-        }
-        const std::string userId = signedUp.value->session->user.id.toStdString();
+        const std::string userId =
+            tavrin::test::initializeAndSignUp(client, tavrin::test::uniqueEmail(QStringLiteral("reminders")));
         const tavrin::DateTime now = tavrin::DateTime::nowLocal();
         Json rows = Json::array();
         rows.push_back(Json{{"user_id", userId},

@@ -5,6 +5,7 @@
 #include "data/cards/card_repository.h"
 #include "data/collections/collection_list_notifier.h"
 #include "data/selection/card_selection_notifier.h"
+#include "data/sharing/sharing_providers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/state/provider_scope.h"
 
@@ -100,6 +101,7 @@ BulkCardActions *BulkCardActions::create(QQmlEngine *, QJSEngine *) {
         parts.snackBars = scope->get<SnackBarController>();
         parts.collections = scope->get<CollectionListNotifier>();
         parts.backend = scope->get<BackendClient>();
+        parts.canEdit = scope->get<CanEditCardProvider>();
     }
     return new BulkCardActions(std::move(parts));
 }
@@ -130,7 +132,9 @@ QVariantList BulkCardActions::moveTargets() const {
     if (!value.hasValue()) {
         return targets;
     }
-    for (const Collection &collection : value.value()) {
+    const std::vector<Collection> offered =
+        m_parts.canEdit ? m_parts.canEdit->writableAmong(value.value()) : value.value();
+    for (const Collection &collection : offered) {
         targets.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(collection.id)},
                                    {QStringLiteral("name"), QString::fromStdString(collection.name)},
                                    {QStringLiteral("icon"), QStringLiteral("folder")}});

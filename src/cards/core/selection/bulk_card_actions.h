@@ -25,6 +25,7 @@ class QJSEngine;
 
 namespace tavrin {
 
+class CanEditCardProvider;
 class CardListNotifier;
 class CardSelectionNotifier;
 class CollectionListNotifier;
@@ -66,6 +67,8 @@ public:
         QPointer<SnackBarController> snackBars{};
         QPointer<CollectionListNotifier> collections{};
         QPointer<BackendClient> backend{};
+        // Which collections the user may move cards into; every loaded one when absent.
+        QPointer<CanEditCardProvider> canEdit{};
     };
 
     explicit BulkCardActions(Parts parts, QObject *parent = nullptr);
@@ -75,8 +78,9 @@ public:
     // function) allows, and the number left out: { editable: [...], skipped: n }.
     Q_INVOKABLE QVariantMap partition(const QStringList &ids, const QJSValue &canEdit) const;
     Q_INVOKABLE QStringList parseTags(const QString &text) const { return parseTagInput(text); }
-    // The choices of the move dialog: "Без коллекции" (id "") and every loaded collection in the
-    // list's order, each { id, name, icon }. Nothing is fetched.
+    // The choices of the move dialog: "Без коллекции" (id "") and every loaded collection the user
+    // may put cards into (their own, and those shared with them as editor) in the list's order,
+    // each { id, name, icon }. Nothing is fetched.
     Q_INVOKABLE QVariantList moveTargets() const;
 
     // Each returns whether it acted (and ended the selection).

@@ -129,69 +129,54 @@ void TrashNotifier::loadTrash() {
     loadTrashAsync();
 }
 
-QCoro::Task<TrashNotifier::Outcome> TrashNotifier::restoreTrashedCardsAsync(QStringList ids) {
-    const QStringList acted = trashIdsAmong(ids);
-    if (acted.isEmpty()) {
-        co_return Outcome::Nothing;
-    }
+QCoro::Task<TrashNotifier::Outcome> TrashNotifier::awaitWrite(QCoro::Task<> write) {
     QPointer<TrashNotifier> self(this);
     std::exception_ptr failure;
     try {
-        co_await m_repository.restoreBookmarks(toStdIds(acted));
+        co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return failure ? Outcome::Failed : Outcome::Done;
-    }
-    if (failure) {
+    if (failure && self) {
         setFailed(failure);
-        co_return Outcome::Failed;
     }
-    removeIds(acted);
-    if (m_invalidateCounts) {
-        m_invalidateCounts();
-    }
-    co_return Outcome::Done;
+    co_return failure ? Outcome::Failed : Outcome::Done;
+}
+
+QCoro::Task<TrashNotifier::Outcome> TrashNotifier::restoreTrashedCardsAsync(QStringList ids) {
+    return writeTrashedCards(std::move(ids), TrashWrite::Restore);
 }
 
 QCoro::Task<TrashNotifier::Outcome> TrashNotifier::deleteTrashedCardsAsync(QStringList ids) {
+    return writeTrashedCards(std::move(ids), TrashWrite::Delete);
+}
+
+QCoro::Task<TrashNotifier::Outcome> TrashNotifier::writeTrashedCards(QStringList ids, TrashWrite write) {
     const QStringList acted = trashIdsAmong(ids);
     if (acted.isEmpty()) {
         co_return Outcome::Nothing;
     }
     QPointer<TrashNotifier> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_repository.permanentDeleteBookmarks(toStdIds(acted));
-    } catch (...) {
-        failure = std::current_exception();
+    const bool restore = write == TrashWrite::Restore;
+    QCoro::Task<> writing = restore ? m_repository.restoreBookmarks(toStdIds(acted))
+                                    : m_repository.permanentDeleteBookmarks(toStdIds(acted));
+    const Outcome outcome = co_await awaitWrite(std::move(writing));
+    if (self && outcome == Outcome::Done) {
+        removeIds(acted);
+        // Restored cards count in the sections again; deleted ones were counted nowhere.
+        if (restore && m_invalidateCounts) {
+            m_invalidateCounts();
+        }
     }
-    if (!self) {
-        co_return failure ? Outcome::Failed : Outcome::Done;
-    }
-    if (failure) {
-        setFailed(failure);
-        co_return Outcome::Failed;
-    }
-    removeIds(acted);
-    co_return Outcome::Done;
+    co_return outcome;
 }
 
 QCoro::Task<TrashNotifier::Outcome> TrashNotifier::purgeTrashAsync() {
     QPointer<TrashNotifier> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_repository.emptyTrash();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return failure ? Outcome::Failed : Outcome::Done;
-    }
-    if (failure) {
-        setFailed(failure);
-        co_return Outcome::Failed;
+    QCoro::Task<> writing = m_repository.emptyTrash();
+    const Outcome outcome = co_await awaitWrite(std::move(writing));
+    if (!self || outcome != Outcome::Done) {
+        co_return outcome;
     }
     // A load still out would bring back what was just deleted.
     ++m_generation;

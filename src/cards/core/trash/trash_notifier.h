@@ -85,6 +85,10 @@ protected:
     void dispose() override {}
 
 private:
+    enum class TrashWrite { Restore, Delete };
+    QCoro::Task<Outcome> writeTrashedCards(QStringList ids, TrashWrite write);
+    // Awaits a write to the trash: Done, or Failed with the error shown (while this is here).
+    QCoro::Task<Outcome> awaitWrite(QCoro::Task<> write);
     void setStatus(Status status);
     void setFailed(std::exception_ptr error);
     void setShownCount(std::optional<int> count);

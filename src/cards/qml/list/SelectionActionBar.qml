@@ -23,6 +23,11 @@ Rectangle {
     visible: active
     color: Theme.surfaceContainerHigh
 
+    // Snack bars float above the bar while it is shown rather than covering its actions.
+    onVisibleChanged: SnackBars.setBottomBarShown(bar, visible)
+    Component.onCompleted: SnackBars.setBottomBarShown(bar, visible)
+    Component.onDestruction: SnackBars.setBottomBarShown(bar, false)
+
     // The selected ids at this moment, split into those the user may change and the rest.
     function editable() {
         return BulkActions.partition(CardSelection.selectedIds, bar.canEditCard)

@@ -78,6 +78,7 @@ Item {
             required property string color
             required property int depth
             required property bool hasChildren
+            required property bool acceptsDrop
             required property bool expanded
             required property bool selected
 
@@ -96,7 +97,7 @@ Item {
                     hasChildren: rowLoader.hasChildren
                     expanded: rowLoader.expanded
                     isSelected: rowLoader.selected
-                    acceptsDrop: rowLoader.kind === "collection"
+                    acceptsDrop: rowLoader.acceptsDrop
                     onTapped: {
                         CollectionPanel.select(collectionId)
                         AppRouter.go("/collection/" + encodeURIComponent(collectionId))
