@@ -166,7 +166,7 @@ public slots:
         m_fixture = std::make_unique<AttachmentsFixture>();
         m_fixture->m_cardId = QString::fromStdString(inserted.value->at(0).at("id").get<std::string>());
         m_fixture->m_client = &client;
-        m_fixture->m_userId = signedUp.value->session->user.id.toStdString();
+        m_fixture->m_userId = userId;
         m_fixture->write(QStringLiteral("Книга.pdf"), makePdf(12));
         m_fixture->write(QStringLiteral("photo.PNG"), makePng());
         m_fixture->write(QStringLiteral("table.csv"), "name,count\nяблоки,3\n");
