@@ -91,7 +91,6 @@ private:
         QByteArray sql;
         QByteArray name;
     };
-    void connect();
     // The name `sql` is kept under, moved to the front of the use order; empty when not kept.
     QByteArray keptName(const QByteArray &sql);
     void dropLeastUsed(size_t room, const std::vector<QByteArray> &inUse);
