@@ -1,6 +1,9 @@
 // Latency of the backend's hot reads, through tavrin-server and, in the same run, the server's
 // exact transaction (the statements its REST planner builds, with the same role switch) over a
-// raw libpq connection, so that the ratio shows what the server itself adds.
+// raw libpq connection, so that the ratio shows what the server itself adds. The server's pool
+// keeps its statements prepared; the raw side sends them unprepared, parsed and planned anew
+// each time, as the server did before, and for the list pages and unpaged reads a second raw
+// figure ("raw kept") runs them prepared on the raw connections too.
 //
 //   card list page   50 cards in the client's order, offsets 0, 5,000 and 9,950, for 20 users
 //                    of 10,000 cards each (every read sees the others' rows in the table),
@@ -46,6 +49,9 @@ using Json = nlohmann::ordered_json;
 using namespace tavrin::server;
 
 namespace {
+
+// As many statements as the server's pool keeps per connection.
+constexpr size_t kKeptStatements = 64;
 
 struct Env {
     QByteArray url, anonKey, pgHost, pgPort;
@@ -287,8 +293,11 @@ public:
         std::atomic<int> failures{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < parallel; ++t) {
-            threads.emplace_back([&] {
+            threads.emplace_back([&, t] {
                 HttpClient client(m_env.url, m_env.anonKey);
+                // One call untimed first, as on the raw side below, whose new connection
+                // would otherwise pay its session's first lookups in the timed calls.
+                client.send(calls[size_t(t % total)].first, calls[size_t(t % total)].second.token);
                 for (int i = next++; i < total; i = next++) {
                     QElapsedTimer timer;
                     timer.start();
@@ -310,8 +319,10 @@ public:
     }
 
     // The same calls as the server's transactions on `parallel` raw connections.
+    // kept: the connections keep the statements prepared, as the server's pool does (without,
+    // every statement is parsed and planned anew, as the server sent them before it kept them).
     std::vector<double> viaSql(int total, int parallel,
-                               const std::function<std::pair<Call, Account>(int)> &make) {
+                               const std::function<std::pair<Call, Account>(int)> &make, bool kept = false) {
         std::vector<RestPlan> plans;
         plans.reserve(size_t(total));
         for (int i = 0; i < total; ++i) {
@@ -323,9 +334,11 @@ public:
         std::atomic<int> next{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < parallel; ++t) {
-            threads.emplace_back([&] {
+            threads.emplace_back([&, t] {
                 PgConnection connection(m_conninfo);
                 connection.ensureConnected();
+                connection.keepStatements(kept ? kKeptStatements : 0);
+                executeRestPlan(connection, plans[size_t(t % total)]);
                 for (int i = next++; i < total; i = next++) {
                     QElapsedTimer timer;
                     timer.start();
@@ -390,6 +403,15 @@ private:
     std::shared_ptr<const Catalog> m_catalog;
 };
 
+// The server's side when its connections keep statements, the raw side's when they are sent
+// as before (its exact former transaction), and the raw side's with statements kept too.
+void rowKept(const char *label, const Stats &server, const Stats &sql, const Stats &kept) {
+    std::printf("  %-34s server p50 %7.2f p95 %7.2f ms | raw SQL p50 %7.2f p95 %7.2f ms | p95 ratio %.2f\n"
+                "  %-34s %35s | raw kept p50 %6.2f p95 %7.2f ms | p95 ratio %.2f\n",
+                label, server.p50, server.p95, sql.p50, sql.p95, sql.p95 > 0 ? server.p95 / sql.p95 : 0.0, "",
+                "", kept.p50, kept.p95, kept.p95 > 0 ? server.p95 / kept.p95 : 0.0);
+}
+
 void row(const char *label, const Stats &server, const Stats &sql) {
     std::printf("  %-34s server p50 %7.2f p95 %7.2f ms | raw SQL p50 %7.2f p95 %7.2f ms | p95 ratio %.2f\n",
                 label, server.p50, server.p95, sql.p50, sql.p95, sql.p95 > 0 ? server.p95 / sql.p95 : 0.0);
@@ -438,11 +460,14 @@ int main(int argc, char *argv[]) {
                           {}};
                 return std::pair{call, users[size_t(i % 20)]};
             };
+            // Every account's page read once untimed, so that no side meets it cold.
+            bench.viaSql(20, 1, make);
             const Stats server = summarise(bench.viaServer(requests, parallel, make));
             const Stats sql = summarise(bench.viaSql(requests, parallel, make));
+            const Stats kept = summarise(bench.viaSql(requests, parallel, make, true));
             const QByteArray label =
                 "offset " + QByteArray::number(offset) + ", " + QByteArray::number(parallel) + " in flight";
-            row(label.constData(), server, sql);
+            rowKept(label.constData(), server, sql, kept);
         }
     }
 
@@ -486,25 +511,42 @@ int main(int argc, char *argv[]) {
                           {}};
     PgConnection raw(bench.conninfo());
     raw.ensureConnected();
+    PgConnection rawKept(bench.conninfo());
+    rawKept.ensureConnected();
+    rawKept.keepStatements(kKeptStatements);
     HttpClient http(bench.url(), bench.anonKey());
     for (const auto &[label, call] :
          {std::pair{"section counts", counts}, std::pair{"all cards", everything}}) {
         std::vector<double> server;
         std::vector<double> sql;
+        std::vector<double> kept;
         int rows = 0;
         for (int i = 0; i < reads; ++i) {
             const Account &user = users[size_t(i % 20)];
-            QElapsedTimer timer;
-            timer.start();
-            rows = bench.unpagedViaServer(http, call, user);
-            server.push_back(elapsedMs(timer));
-            timer.restart();
-            bench.unpagedViaSql(raw, call, user);
-            sql.push_back(elapsedMs(timer));
+            // The first of the three to read an account finds fewer of its rows in the
+            // database's buffers than the two after it, so each path goes first in turn.
+            for (int turn = 0; turn < 3; ++turn) {
+                QElapsedTimer timer;
+                timer.start();
+                switch ((i + turn) % 3) {
+                case 0:
+                    rows = bench.unpagedViaServer(http, call, user);
+                    server.push_back(elapsedMs(timer));
+                    break;
+                case 1:
+                    bench.unpagedViaSql(raw, call, user);
+                    sql.push_back(elapsedMs(timer));
+                    break;
+                default:
+                    bench.unpagedViaSql(rawKept, call, user);
+                    kept.push_back(elapsedMs(timer));
+                    break;
+                }
+            }
         }
         if (rows != 10000)
             std::printf("  (%s read %d rows, not 10,000)\n", label, rows);
-        row(label, summarise(server), summarise(sql));
+        rowKept(label, summarise(server), summarise(sql), summarise(kept));
     }
     return 0;
 }

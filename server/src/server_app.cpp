@@ -6,11 +6,19 @@
 
 namespace tavrin::server {
 
+namespace {
+
+// Reads prepared once per connection and shape (table, columns, filters, order, page) and
+// then only bound and run; a client's few list shapes fit many times over.
+constexpr size_t kKeptStatements = 64;
+
+} // namespace
+
 ServerApp::ServerApp(ServerConfig config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
     , m_gateway(m_config, [] { return QDateTime::currentSecsSinceEpoch(); })
-    , m_pool(std::make_unique<PgPool>(m_config.database.toUtf8(), m_config.poolSize))
+    , m_pool(std::make_unique<PgPool>(m_config.database.toUtf8(), m_config.poolSize, kKeptStatements))
     , m_authPool(std::make_unique<PgPool>(m_config.database.toUtf8(), m_config.authPoolSize)) {}
 
 ServerApp::~ServerApp() {

@@ -36,6 +36,10 @@ BackendEnv BackendEnv::load() {
             env.jwtSecret = value;
         else if (key == "TAVRIN_OUTBOX")
             env.outbox = QString::fromUtf8(value);
+        else if (key == "TAVRIN_PG_HOST")
+            env.pgHost = value;
+        else if (key == "TAVRIN_PG_PORT")
+            env.pgPort = value;
     }
     return env;
 }

@@ -21,6 +21,8 @@ struct BackendEnv {
     QByteArray serviceKey;
     QByteArray jwtSecret;
     QString outbox;
+    QByteArray pgHost; // the database's socket folder and port, for tests that read it directly
+    QByteArray pgPort;
 
     static BackendEnv load();
 };

@@ -1,5 +1,6 @@
 #include "db/pg_connection.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -22,6 +23,9 @@ PgConnection::~PgConnection() {
 void PgConnection::ensureConnected() {
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
         return;
+    // Whatever comes next is a new session, which has none of the old one's statements.
+    m_statements.clear();
+    m_discardAll = false;
     if (m_conn) {
         PQreset(m_conn);
         if (PQstatus(m_conn) == CONNECTION_OK)
@@ -35,6 +39,46 @@ void PgConnection::ensureConnected() {
         PQfinish(m_conn);
         m_conn = nullptr;
         throw PgError("08006", "Database connection error: " + message);
+    }
+}
+
+void PgConnection::keepStatements(size_t capacity) {
+    m_capacity = capacity;
+    if (m_statements.size() > capacity)
+        forgetStatements();
+}
+
+void PgConnection::forgetStatements() {
+    // Deallocated with the next batch, when the session is sure to be outside a transaction
+    // (a failed one refuses every statement until it ends).
+    m_discardAll = m_discardAll || !m_statements.empty();
+    m_statements.clear();
+}
+
+bool PgConnection::isStaleStatement(const PgError &error) {
+    return error.sqlstate == "26000" ||
+           (error.sqlstate == "0A000" && error.message.contains("cached plan must not change result type"));
+}
+
+QByteArray PgConnection::keptName(const QByteArray &sql) {
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+        if (it->sql != sql)
+            continue;
+        m_statements.splice(m_statements.begin(), m_statements, it);
+        return m_statements.front().name;
+    }
+    return {};
+}
+
+void PgConnection::dropLeastUsed(size_t room, const std::vector<QByteArray> &inUse) {
+    auto it = m_statements.end();
+    while (m_statements.size() + room > m_capacity && it != m_statements.begin()) {
+        --it;
+        if (std::find(inUse.begin(), inUse.end(), it->name) != inUse.end())
+            continue;
+        // Names are made here, never from outside input.
+        PQclear(PQexec(m_conn, QByteArray("DEALLOCATE " + it->name).constData()));
+        it = m_statements.erase(it);
     }
 }
 
@@ -113,6 +157,35 @@ std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
     for (const Step &step : steps)
         refuseNul(step.params);
     ensureConnected();
+    if (m_discardAll) {
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_discardAll = false;
+    }
+    // The name each reusable step runs under: one kept from before, or a new one prepared in
+    // this batch just ahead of its first use (the same new text twice is prepared once).
+    std::vector<QByteArray> names(steps.size());
+    std::vector<bool> fresh(steps.size(), false);
+    if (m_capacity > 0) {
+        std::vector<QByteArray> inUse;
+        size_t freshCount = 0;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (!steps[i].reusable)
+                continue;
+            names[i] = keptName(steps[i].sql);
+            for (size_t j = 0; j < i && names[i].isEmpty(); ++j)
+                if (fresh[j] && steps[j].sql == steps[i].sql)
+                    names[i] = names[j];
+            if (names[i].isEmpty()) {
+                names[i] = "tavrin_" + QByteArray::number(++m_nextName);
+                fresh[i] = true;
+                ++freshCount;
+            }
+            inUse.push_back(names[i]);
+        }
+        if (freshCount > 0)
+            dropLeastUsed(freshCount, inUse);
+    }
+
     if (!PQenterPipelineMode(m_conn))
         throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
     // Leaves pipeline mode whatever happens, so the connection stays usable one by one; one
@@ -126,11 +199,27 @@ std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
             }
         }
     } leave{m_conn};
-    for (const Step &step : steps) {
+    // What each message sent answers: the preparation of a step (its index), or a statement.
+    constexpr size_t kStatement = size_t(-1);
+    std::vector<size_t> answers;
+    answers.reserve(steps.size() * 2);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
         const WireParams wire(step.params);
-        if (!PQsendQueryParams(m_conn, step.sql.constData(), int(step.params.size()), nullptr,
-                               wire.values.data(), wire.lengths.data(), nullptr, 0))
+        bool sent = true;
+        if (fresh[i]) {
+            sent = PQsendPrepare(m_conn, names[i].constData(), step.sql.constData(), 0, nullptr);
+            answers.push_back(i);
+        }
+        if (sent && !names[i].isEmpty())
+            sent = PQsendQueryPrepared(m_conn, names[i].constData(), int(step.params.size()),
+                                       wire.values.data(), wire.lengths.data(), nullptr, 0);
+        else if (sent)
+            sent = PQsendQueryParams(m_conn, step.sql.constData(), int(step.params.size()), nullptr,
+                                     wire.values.data(), wire.lengths.data(), nullptr, 0);
+        if (!sent)
             throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+        answers.push_back(kStatement);
     }
     if (!PQpipelineSync(m_conn))
         throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
@@ -138,7 +227,8 @@ std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
     std::vector<PgRows> out;
     out.reserve(steps.size());
     std::optional<PgError> failure;
-    // Each statement answers with its result and then a null; the sync ends the batch.
+    size_t answered = 0;
+    // Each message answers with its result and then a null; the sync ends the batch.
     for (;;) {
         PGresult *result = PQgetResult(m_conn);
         if (!result) {
@@ -150,15 +240,22 @@ std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
         const ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_PIPELINE_SYNC)
             break;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        const size_t answer = answered < answers.size() ? answers[answered] : kStatement;
+        ++answered;
+        if (answer != kStatement && status == PGRES_COMMAND_OK)
+            m_statements.push_front(Kept{steps[answer].sql, names[answer]});
+        else if (answer == kStatement && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
             out.push_back(rowsOf(result));
         else if (status != PGRES_PIPELINE_ABORTED && !failure)
             failure = errorOf(m_conn, result);
         if (status == PGRES_FATAL_ERROR && PQstatus(m_conn) != CONNECTION_OK)
             throw errorOf(m_conn, result);
     }
-    if (failure)
+    if (failure) {
+        if (isStaleStatement(*failure))
+            forgetStatements();
         throw *failure;
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,8 +61,24 @@ public:
     struct Step {
         QByteArray sql;
         PgParams params;
+        // May run as a named statement kept on this connection (see keepStatements); never
+        // for transaction control, whose text is not a plannable statement.
+        bool reusable = false;
     };
     std::vector<PgRows> execPipeline(const std::vector<Step> &steps);
+    // Keeps up to `capacity` reusable statements prepared on this connection, keyed by their
+    // text, so that a statement sent again is bound and run without being parsed and planned
+    // anew (0, the default, prepares nothing). The values still travel apart from the text.
+    // PostgreSQL replans a kept statement when the tables it reads change, or when it runs as
+    // another role than it was planned for, so the access rules of the role that runs it
+    // always apply. A new session starts with none kept.
+    void keepStatements(size_t capacity);
+    size_t keptStatements() const { return m_statements.size(); }
+    // Forgets the kept statements (after the session lost them); they are prepared again.
+    void forgetStatements();
+    // Whether `error` says a kept statement could not be used as kept (gone from the session,
+    // or its result changed shape); the same work succeeds once sent afresh.
+    static bool isStaleStatement(const PgError &error);
     // Runs "ROLLBACK" when a transaction is open, swallowing errors; used after failures.
     void rollbackQuietly();
     // A function that asks the server to stop the statement running on this connection;
@@ -70,8 +87,20 @@ public:
     std::function<void()> interrupter();
 
 private:
+    struct Kept {
+        QByteArray sql;
+        QByteArray name;
+    };
+    // The name `sql` is kept under, moved to the front of the use order; empty when not kept.
+    QByteArray keptName(const QByteArray &sql);
+    void dropLeastUsed(size_t room, const std::vector<QByteArray> &inUse);
+
     QByteArray m_conninfo;
     pg_conn *m_conn = nullptr;
+    size_t m_capacity = 0;
+    quint64 m_nextName = 0;
+    bool m_discardAll = false;
+    std::list<Kept> m_statements; // most recently used first
 };
 
 } // namespace tavrin::server

@@ -2,12 +2,13 @@
 
 namespace tavrin::server {
 
-PgPool::PgPool(QByteArray conninfo, int size) {
+PgPool::PgPool(QByteArray conninfo, int size, size_t keptStatements) {
     m_threads.setMaxThreadCount(size);
     // Idle workers keep their thread; a connection has no thread affinity anyway.
     m_threads.setExpiryTimeout(-1);
     for (int i = 0; i < size; ++i) {
         m_all.push_back(std::make_unique<PgConnection>(conninfo));
+        m_all.back()->keepStatements(keptStatements);
         m_idle.push_back(m_all.back().get());
     }
 }

@@ -23,7 +23,8 @@ template <typename R> struct DbResult {
 // result, so the event loop never waits on the database.
 class PgPool {
 public:
-    PgPool(QByteArray conninfo, int size);
+    // keptStatements: how many reusable statements each connection keeps prepared (0: none).
+    PgPool(QByteArray conninfo, int size, size_t keptStatements = 0);
     ~PgPool();
     PgPool(const PgPool &) = delete;
     PgPool &operator=(const PgPool &) = delete;

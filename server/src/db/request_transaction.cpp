@@ -14,7 +14,8 @@ PgConnection::Step contextStep(const RequestContext &context) {
             "set_config('request.path', $4, true), "
             "set_config('request.headers', $5, true)",
             {context.identity.role, context.identity.claimsJson, context.method, context.path,
-             context.headersJson}};
+             context.headersJson},
+            true};
 }
 
 } // namespace
@@ -27,7 +28,16 @@ std::vector<PgConnection::Step> requestTransactionSteps(const RequestContext &co
 }
 
 void beginRequestTransaction(PgConnection &connection, const RequestContext &context, bool readOnly) {
-    connection.execPipeline(requestTransactionSteps(context, readOnly));
+    const std::vector<PgConnection::Step> steps = requestTransactionSteps(context, readOnly);
+    try {
+        connection.execPipeline(steps);
+    } catch (const PgError &e) {
+        // Nothing ran yet; a kept statement gone stale is prepared afresh.
+        if (!PgConnection::isStaleStatement(e))
+            throw;
+        connection.rollbackQuietly();
+        connection.execPipeline(steps);
+    }
 }
 
 void applyRequestContext(PgConnection &connection, const RequestContext &context) {

@@ -400,6 +400,9 @@ namespace {
 
 // Joins JSON arrays ("[a,b]" + "[c]" -> "[a,b,c]") without parsing them.
 QByteArray mergeArrays(const QByteArrayList &arrays) {
+    // One array is already the answer; a page of wide rows is megabytes, not copied twice.
+    if (arrays.size() == 1 && arrays.front().startsWith('[') && arrays.front().endsWith(']'))
+        return arrays.front();
     QByteArray out = "[";
     for (const QByteArray &a : arrays) {
         const QByteArray inner = a.mid(1, a.size() - 2).trimmed();
@@ -434,11 +437,22 @@ RestOutcome executeRestPlan(PgConnection &connection, const RestPlan &plan) {
         std::vector<PgConnection::Step> steps = requestTransactionSteps(plan.context, true);
         const size_t first = steps.size();
         for (const Statement &st : plan.statements)
-            steps.push_back({st.sql, st.params});
+            steps.push_back({st.sql, st.params, true});
         if (plan.count)
-            steps.push_back({plan.count->sql, plan.count->params});
+            steps.push_back({plan.count->sql, plan.count->params, true});
         steps.push_back({QByteArrayLiteral("COMMIT"), {}});
-        const std::vector<PgRows> results = connection.execPipeline(steps);
+        std::vector<PgRows> results;
+        try {
+            results = connection.execPipeline(steps);
+        } catch (const PgError &e) {
+            // A kept statement the session no longer has (or whose result changed shape)
+            // failed the read before it read anything; the connection has forgotten its kept
+            // statements, and the read is sent once more, prepared afresh.
+            if (!PgConnection::isStaleStatement(e))
+                throw;
+            connection.rollbackQuietly();
+            results = connection.execPipeline(steps);
+        }
         for (size_t i = 0; i < plan.statements.size(); ++i)
             take(plan.statements[i], results.at(first + i));
         if (plan.count)
