@@ -279,10 +279,12 @@ void TstServerAuth::pkceRecovery() {
                                       body({{"email", user.email.toStdString()}}));
     QCOMPARE(soon.status, 429);
     QCOMPARE(code(soon), std::string("over_email_send_rate_limit"));
+    // A fresh unknown address each run: the backend outlives one run of the suite.
+    const QString nobody = uniqueEmail(u"nobody"_s);
     const Reply unknown = m_client->send("POST", "/auth/v1/recover", modern(*m_client),
-                                         body({{"email", "nobody-here@example.test"}}));
+                                         body({{"email", nobody.toStdString()}}));
     QCOMPARE(unknown.status, 200);
-    QVERIFY(latestMailTo(m_client->env().outbox, u"nobody-here@example.test"_s).isEmpty());
+    QVERIFY(latestMailTo(m_client->env().outbox, nobody).isEmpty());
 }
 
 void TstServerAuth::brokenLinkRedirectsWithAnError() {
