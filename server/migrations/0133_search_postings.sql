@@ -3,16 +3,19 @@
 -- A word like "рецепт" matches a quarter of a large account; ranking each match means
 -- reading its whole stored vector (archived texts make those large), so such a search cost
 -- hundreds of milliseconds whatever it returned. For a query of one word, the rank of a card
--- (ts_rank_cd, no normalisation, weights A 1.0, B 0.4, C 0.2, D 0.1) is the sum of the
--- weights of the positions of the lexemes the word matches, and the word matches only
--- lexemes that begin with it. So for each live card and each beginning of four characters
--- of its lexemes (the whole lexeme when shorter), private.card_search_postings keeps the sum
--- of the position weights of all its lexemes that begin so: an upper bound of the card's
--- rank for every word of four or more characters beginning so. Only sums above 0.25 are
--- kept (a lexeme in the title or the tags, or a few in the description, address or
--- archived text); a card without a row for a beginning ranks at most 0.2 for such a word.
--- Keeping every pair of card and lexeme instead would take seven times the space of the
--- vectors; these rows are about a fifth of those pairs.
+-- (ts_rank_cd, no normalisation) depends only on the positions and weights of the lexemes the
+-- word matches, and the word matches only lexemes that begin with it. So for each live card
+-- and each beginning of four characters of its lexemes (the whole lexeme when shorter),
+-- private.card_search_postings keeps
+--   * terms: the card's lexemes that begin so, with their positions and weights: the card's
+--     rank for any word of four or more characters beginning so, computed from these, is its
+--     rank computed from the whole vector;
+--   * bound: the sum of their position weights (A 1.0, B 0.4, C 0.2, D 0.1), an upper bound
+--     of that rank, so that the cards are read best first.
+-- Only bounds above 0.25 are kept (a lexeme in the title or the tags, or a few in the
+-- description, address or archived text): a card without a row for a beginning ranks at most
+-- 0.2 for such a word. Keeping every pair of card and lexeme instead would take seven times
+-- the space of the vectors; these rows are about a fifth of those pairs.
 --
 -- Kept from private.card_search by a trigger (trash, restore, edits, moves) and filled here
 -- for existing cards. Beginnings compare bytewise, as tsquery prefix matching does.
@@ -21,34 +24,46 @@ create table if not exists private.card_search_postings (
   bookmark_id   uuid not null references private.card_search (bookmark_id) on delete cascade,
   user_id       uuid not null,
   collection_id uuid,
+  created_at    timestamptz not null,
   prefix        text collate "C" not null,
   bound         real not null,
+  terms         tsvector not null,
   primary key (bookmark_id, prefix)
 );
 
 revoke all on table private.card_search_postings from public, anon, authenticated;
 
 create index if not exists card_search_postings_owner_idx
-  on private.card_search_postings (user_id, prefix, bound desc) include (bookmark_id);
+  on private.card_search_postings (user_id, prefix, bound desc);
 create index if not exists card_search_postings_collection_idx
-  on private.card_search_postings (collection_id, prefix, bound desc) include (bookmark_id, user_id)
+  on private.card_search_postings (collection_id, prefix, bound desc)
   where collection_id is not null;
 
--- A card's postings: per beginning of its lexemes, the sum of their position weights as
--- ts_rank_cd weighs them (a position without a weight counts as D), where above 0.25.
+-- A card's postings: per beginning of its lexemes, those lexemes as a vector of their own
+-- (written out in the text form of a tsvector: quoted lexeme, positions with their weights)
+-- and the sum of their position weights, as ts_rank_cd weighs them (a lexeme without
+-- positions counts as one D position), where above 0.25.
 create or replace function private.card_search_posting_bounds(vector tsvector)
-  returns table (prefix text, bound float8)
+  returns table (prefix text, bound float8, terms tsvector)
   language sql immutable parallel safe
   set search_path = ''
   as $$
-    select pg_catalog.left(t.lexeme, 4) collate pg_catalog."C",
-           pg_catalog.sum(w.weight)
-      from pg_catalog.unnest(vector) as t,
-           lateral (select case p when 'A' then 1.0::float8 when 'B' then 0.4::float8
-                                  when 'C' then 0.2::float8 else 0.1::float8 end
-                      from pg_catalog.unnest(t.weights) as p) as w (weight)
-     group by 1
-    having pg_catalog.sum(w.weight) > 0.25
+    select l.prefix, pg_catalog.sum(l.score),
+           pg_catalog.string_agg(l.term, ' ')::pg_catalog.tsvector
+      from (select pg_catalog.left(t.lexeme, 4) collate pg_catalog."C" as prefix,
+                   coalesce((select pg_catalog.sum(case w when 'A' then 1.0::float8
+                                                          when 'B' then 0.4::float8
+                                                          when 'C' then 0.2::float8
+                                                          else 0.1::float8 end)
+                               from pg_catalog.unnest(t.weights) as w), 0.1::float8) as score,
+                   '''' || pg_catalog.replace(pg_catalog.replace(t.lexeme, '\', '\\'), '''', '''''')
+                     || '''' || coalesce(':' || (select pg_catalog.string_agg(p.pos::text || p.w, ',' order by p.i)
+                                               from rows from (pg_catalog.unnest(t.positions),
+                                                               pg_catalog.unnest(t.weights))
+                                                      with ordinality as p (pos, w, i)), '') as term
+              from pg_catalog.unnest(vector) as t) as l
+     group by l.prefix
+    having pg_catalog.sum(l.score) > 0.25
   $$;
 
 revoke all on function private.card_search_posting_bounds(tsvector) from public;
@@ -61,9 +76,10 @@ create or replace function private.sync_card_search_postings()
 begin
   if tg_op = 'UPDATE' and new.vector operator(pg_catalog.=) old.vector then
     if new.user_id is distinct from old.user_id
-       or new.collection_id is distinct from old.collection_id then
+       or new.collection_id is distinct from old.collection_id
+       or new.created_at is distinct from old.created_at then
       update private.card_search_postings
-         set user_id = new.user_id, collection_id = new.collection_id
+         set user_id = new.user_id, collection_id = new.collection_id, created_at = new.created_at
        where bookmark_id = new.bookmark_id;
     end if;
     return null;
@@ -71,8 +87,9 @@ begin
   if tg_op = 'UPDATE' then
     delete from private.card_search_postings where bookmark_id = new.bookmark_id;
   end if;
-  insert into private.card_search_postings (bookmark_id, user_id, collection_id, prefix, bound)
-  select new.bookmark_id, new.user_id, new.collection_id, b.prefix, b.bound
+  insert into private.card_search_postings
+    (bookmark_id, user_id, collection_id, created_at, prefix, bound, terms)
+  select new.bookmark_id, new.user_id, new.collection_id, new.created_at, b.prefix, b.bound, b.terms
     from private.card_search_posting_bounds(new.vector) as b;
   return null;
 end
@@ -85,8 +102,9 @@ create or replace trigger card_search_sync_postings
   for each row execute function private.sync_card_search_postings();
 
 -- Cards written before this migration.
-insert into private.card_search_postings (bookmark_id, user_id, collection_id, prefix, bound)
-select s.bookmark_id, s.user_id, s.collection_id, b.prefix, b.bound
+insert into private.card_search_postings
+  (bookmark_id, user_id, collection_id, created_at, prefix, bound, terms)
+select s.bookmark_id, s.user_id, s.collection_id, s.created_at, b.prefix, b.bound, b.terms
   from private.card_search s,
        lateral private.card_search_posting_bounds(s.vector) as b
 on conflict (bookmark_id, prefix) do nothing;

@@ -1,15 +1,15 @@
 -- Search: the best matches of a one-word query read from the search postings (0133)
 -- instead of ranking every match.
 --
--- The postings of the word's first four characters bound each card's rank from above and
--- are read best bound first. The best 150 on each side (the caller's own cards, the other
--- cards of the collections they can read) are ranked exactly, which gives a 100th rank; then
--- every card whose bound reaches that rank is ranked exactly, and its first 100 are the
--- answer: every other card ranks strictly lower (its bound is lower, or it has no posting
--- and ranks at most 0.2). When that cannot be settled cheaply (fewer than 100 matches among
--- the first candidates, a 100th rank of 0.2 or less, or too many cards reaching it), and for
--- queries of several words or of words shorter than four characters, the former path runs.
--- Results and their order are unchanged.
+-- The postings of the word's first four characters are read best bound first, and each
+-- card's rank is computed from the posting's own lexemes (the same rank as from the whole
+-- vector). The best 150 on each side (the caller's own cards, the other cards of the
+-- collections they can read) give a 100th rank; then every card whose bound reaches that
+-- rank is ranked, and its first 100 are the answer: every other card ranks strictly lower
+-- (its bound is lower, or it has no posting and ranks at most 0.2). When that cannot be
+-- settled cheaply (fewer than 100 matches among the first candidates, a 100th rank of 0.2 or
+-- less, or too many cards reaching it), and for queries of several words or of words shorter
+-- than four characters, the former path runs. Results and their order are unchanged.
 
 create or replace function private.search_best_by_postings(
     operand text, words tsquery, me uuid, shared uuid[])
@@ -19,73 +19,67 @@ create or replace function private.search_best_by_postings(
   as $$
 declare
   first_read constant int := 150;
-  -- Ranking more than this many exactly is not much cheaper than ranking every match.
-  read_limit constant int := 3000;
+  -- Ranking more than this many is not much cheaper than ranking every match.
+  read_limit constant int := 10000;
   -- Covers the rounding between the stored bounds (decimal weights, float4) and ts_rank_cd
   -- (float4 weights summed in double, rounded to float4); it only widens what is ranked.
   margin     constant float8 := 1e-4;
   key        text;
-  ids        uuid[];
-  top_ids    uuid[];
-  top_ranks  real[];
   r100       float8;
+  read_count bigint;
+  top_ids    uuid[];
 begin
-  -- The bounds hold for a query of this one word only.
+  -- The bounds and the postings' lexemes stand for a query of this one word only.
   if operand is null or pg_catalog.char_length(operand) < 4
      or words is null or pg_catalog.numnode(words) <> 1 then
     return null;
   end if;
   key := pg_catalog.left(operand, 4);
 
-  ids := array(
-    (select p.bookmark_id from private.card_search_postings p
-      where p.user_id = me and p.prefix = key
-      order by p.bound desc
-      limit first_read)
-    union all
-    (select p.bookmark_id from private.card_search_postings p
-      where p.collection_id = any (shared) and p.user_id <> me and p.prefix = key
-      order by p.bound desc
-      limit first_read));
-  select pg_catalog.array_agg(t.rank order by t.rank desc, t.created_at desc, t.bookmark_id)
-    into top_ranks
-    from (select s.bookmark_id, s.created_at, pg_catalog.ts_rank_cd(s.vector, words) as rank
-            from private.card_search s
-           where s.bookmark_id = any (ids)
-             and s.vector operator(pg_catalog.@@) words
-             and (s.user_id = me or s.collection_id = any (shared))
-           order by 3 desc, 2 desc, 1
+  select pg_catalog.min(t.rank), pg_catalog.count(*)
+    into r100, read_count
+    from (select pg_catalog.ts_rank_cd(c.terms, words) as rank
+            from ((select p.bookmark_id, p.created_at, p.terms
+                     from private.card_search_postings p
+                    where p.user_id = me and p.prefix = key
+                    order by p.bound desc
+                    limit first_read)
+                  union all
+                  (select p.bookmark_id, p.created_at, p.terms
+                     from private.card_search_postings p
+                    where p.collection_id = any (shared) and p.user_id <> me and p.prefix = key
+                    order by p.bound desc
+                    limit first_read)) as c
+           where c.terms operator(pg_catalog.@@) words
+           order by 1 desc, c.created_at desc, c.bookmark_id
            limit 100) as t;
-  if coalesce(pg_catalog.cardinality(top_ranks), 0) < 100 then
-    return null;
-  end if;
-  r100 := top_ranks[100];
-  if r100 <= 0.2 + margin then
+  if read_count < 100 or r100 <= 0.2 + margin then
     return null;
   end if;
 
   -- Every card that may rank at least as high as the 100th found so far.
-  ids := array(
-    select c.bookmark_id
-      from ((select p.bookmark_id from private.card_search_postings p
+  with reaching as materialized (
+    select c.bookmark_id, c.created_at, c.terms
+      from ((select p.bookmark_id, p.created_at, p.terms
+               from private.card_search_postings p
               where p.user_id = me and p.prefix = key and p.bound >= r100 - margin)
             union all
-            (select p.bookmark_id from private.card_search_postings p
+            (select p.bookmark_id, p.created_at, p.terms
+               from private.card_search_postings p
               where p.collection_id = any (shared) and p.user_id <> me and p.prefix = key
                 and p.bound >= r100 - margin)) as c
-     limit read_limit + 1);
-  if pg_catalog.cardinality(ids) > read_limit then
+     limit read_limit + 1
+  )
+  select (select pg_catalog.count(*) from reaching),
+         array(select r.bookmark_id
+                 from reaching r
+                where r.terms operator(pg_catalog.@@) words
+                order by pg_catalog.ts_rank_cd(r.terms, words) desc, r.created_at desc, r.bookmark_id
+                limit 100)
+    into read_count, top_ids;
+  if read_count > read_limit then
     return null;
   end if;
-  select pg_catalog.array_agg(t.bookmark_id order by t.rank desc, t.created_at desc, t.bookmark_id)
-    into top_ids
-    from (select s.bookmark_id, s.created_at, pg_catalog.ts_rank_cd(s.vector, words) as rank
-            from private.card_search s
-           where s.bookmark_id = any (ids)
-             and s.vector operator(pg_catalog.@@) words
-             and (s.user_id = me or s.collection_id = any (shared))
-           order by 3 desc, 2 desc, 1
-           limit 100) as t;
   return top_ids;
 end
 $$;

@@ -260,6 +260,11 @@ begin
    order by created_at desc, id limit 1;
   update public.bookmarks set title = 'Рецепт python рецепт python', collection_id = test.uid('E')
    where id = card;
+  -- A card dated anew (as an import may do): ties are then decided by the new time.
+  select id into card from public.bookmarks
+   where user_id = test.uid('erin') and deleted_at is null and title = 'Рецепт'
+   order by created_at, id limit 1;
+  update public.bookmarks set created_at = timestamptz '2026-03-01Z' where id = card;
   analyze public.bookmarks;
 end
 $$;
@@ -321,10 +326,12 @@ begin
                     where b.deleted_at is not null), 0::bigint, 'no postings of trashed cards');
   perform test.eq(
     (select count(*) from (
-       select p.bookmark_id, p.prefix, p.bound::float8, p.user_id, p.collection_id
+       select p.bookmark_id, p.prefix, p.bound::float8, p.terms, p.user_id, p.collection_id,
+              p.created_at
          from private.card_search_postings p
        except
-       select s.bookmark_id, b.prefix, b.bound::real::float8, s.user_id, s.collection_id
+       select s.bookmark_id, b.prefix, b.bound::real::float8, b.terms, s.user_id, s.collection_id,
+              s.created_at
          from private.card_search s, private.card_search_posting_bounds(s.vector) b) x),
     0::bigint, 'postings are those of the current vectors');
   perform test.eq(
