@@ -21,7 +21,7 @@
 -- for existing cards. Beginnings compare bytewise, as tsquery prefix matching does.
 
 create table if not exists private.card_search_postings (
-  bookmark_id   uuid not null references private.card_search (bookmark_id) on delete cascade,
+  bookmark_id   uuid not null,
   user_id       uuid not null,
   collection_id uuid,
   created_at    timestamptz not null,
@@ -74,6 +74,13 @@ create or replace function private.sync_card_search_postings()
   set search_path = ''
   as $$
 begin
+  -- A card leaving the search (trashed, deleted) takes its postings along. This trigger
+  -- rather than a foreign key: the key's check on every posting written tripled the cost
+  -- of saving a card.
+  if tg_op = 'DELETE' then
+    delete from private.card_search_postings where bookmark_id = old.bookmark_id;
+    return null;
+  end if;
   if tg_op = 'UPDATE' and new.vector operator(pg_catalog.=) old.vector then
     if new.user_id is distinct from old.user_id
        or new.collection_id is distinct from old.collection_id
@@ -98,7 +105,7 @@ $$;
 revoke all on function private.sync_card_search_postings() from public;
 
 create or replace trigger card_search_sync_postings
-  after insert or update on private.card_search
+  after insert or update or delete on private.card_search
   for each row execute function private.sync_card_search_postings();
 
 -- Cards written before this migration.

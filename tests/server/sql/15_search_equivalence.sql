@@ -260,6 +260,11 @@ begin
    order by created_at desc, id limit 1;
   update public.bookmarks set title = 'Рецепт python рецепт python', collection_id = test.uid('E')
    where id = card;
+  -- A strong card deleted for good.
+  select id into card from public.bookmarks
+   where user_id = test.uid('erin') and deleted_at is null and title = 'Рецепт'
+   order by created_at desc, id offset 3 limit 1;
+  delete from public.bookmarks where id = card;
   -- A card dated anew (as an import may do): ties are then decided by the new time.
   select id into card from public.bookmarks
    where user_id = test.uid('erin') and deleted_at is null and title = 'Рецепт'
