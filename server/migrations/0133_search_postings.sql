@@ -14,8 +14,8 @@
 --     of that rank, so that the cards are read best first.
 -- Only bounds above 0.25 are kept (a lexeme in the title or the tags, or a few in the
 -- description, address or archived text): a card without a row for a beginning ranks at most
--- 0.2 for such a word. Keeping every pair of card and lexeme instead would take seven times
--- the space of the vectors; these rows are about a fifth of those pairs.
+-- 0.2 for such a word. Keeping every pair of card and lexeme instead would take several
+-- times the space of the vectors themselves; these rows are about a fifth of those pairs.
 --
 -- Kept from private.card_search by a trigger (trash, restore, edits, moves) and filled here
 -- for existing cards. Beginnings compare bytewise, as tsquery prefix matching does.
