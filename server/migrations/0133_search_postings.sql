@@ -91,13 +91,32 @@ begin
     end if;
     return null;
   end if;
-  if tg_op = 'UPDATE' then
-    delete from private.card_search_postings where bookmark_id = new.bookmark_id;
+  if tg_op = 'INSERT' then
+    insert into private.card_search_postings
+      (bookmark_id, user_id, collection_id, created_at, prefix, bound, terms)
+    select new.bookmark_id, new.user_id, new.collection_id, new.created_at, b.prefix, b.bound, b.terms
+      from private.card_search_posting_bounds(new.vector) as b;
+    return null;
   end if;
-  insert into private.card_search_postings
+  -- An edit usually touches few of a card's postings (a title word among an archived text's
+  -- hundreds): only the postings that changed are written.
+  with fresh as materialized (
+    select b.prefix, b.bound, b.terms from private.card_search_posting_bounds(new.vector) as b
+  ), gone as (
+    delete from private.card_search_postings p
+     where p.bookmark_id = new.bookmark_id
+       and p.prefix not in (select f.prefix from fresh f)
+  )
+  insert into private.card_search_postings as p
     (bookmark_id, user_id, collection_id, created_at, prefix, bound, terms)
-  select new.bookmark_id, new.user_id, new.collection_id, new.created_at, b.prefix, b.bound, b.terms
-    from private.card_search_posting_bounds(new.vector) as b;
+  select new.bookmark_id, new.user_id, new.collection_id, new.created_at, f.prefix, f.bound, f.terms
+    from fresh f
+  on conflict (bookmark_id, prefix) do update
+    set user_id = excluded.user_id, collection_id = excluded.collection_id,
+        created_at = excluded.created_at, bound = excluded.bound, terms = excluded.terms
+    where (p.user_id, p.collection_id, p.created_at, p.bound, p.terms)
+          is distinct from (excluded.user_id, excluded.collection_id, excluded.created_at,
+                            excluded.bound, excluded.terms);
   return null;
 end
 $$;
