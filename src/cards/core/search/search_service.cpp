@@ -1,5 +1,6 @@
 #include "cards/core/search/search_service.h"
 
+#include "data/cards/card_queries.h"
 #include "data/cards/card_repository.h"
 #include "data/repository_error.h"
 #include "platform/backend/backend_client.h"
@@ -42,7 +43,9 @@ QCoro::Task<std::vector<Card>> SearchService::searchBookmarks(QString query) con
         }
         nlohmann::ordered_json args = nlohmann::ordered_json::object();
         args["search_query"] = query.toStdString();
-        const RestBuilder request = m_backend->rpc(QStringLiteral("search_bookmarks"), std::move(args));
+        // The list's columns: the archived text of a hundred cards would outweigh the search itself.
+        RestBuilder request = m_backend->rpc(QStringLiteral("search_bookmarks"), std::move(args));
+        request.select(QString::fromLatin1(kCardListColumns));
         const nlohmann::ordered_json rows = co_await request.execute();
         if (!rows.is_array()) {
             throw std::runtime_error("the answer is not a list of cards");
