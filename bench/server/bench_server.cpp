@@ -487,8 +487,9 @@ int main(int argc, char *argv[]) {
     std::vector<double> allSearches;
     for (const auto &[label, query] : kinds) {
         const auto make = [&, query = query](int) {
+            // The client asks for the list's columns, not the archived text.
             Call call{QStringLiteral("rpc/search_bookmarks"),
-                      {},
+                      QByteArray("select=") + kListColumns,
                       "POST",
                       QByteArray::fromStdString(Json{{"search_query", query}}.dump())};
             return std::pair{call, searcher};
