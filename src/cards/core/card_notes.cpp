@@ -33,7 +33,14 @@ std::optional<Note> editedNoteFromText(const Note &note, const QString &text, co
 }
 
 CardNotesState::CardNotesState(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_provider(
+          [](const QString &cardId) -> NotesProvider * {
+              ProviderScope *scope = ProviderScope::current();
+              DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
+              return data ? &data->notes(cardId) : nullptr;
+          },
+          this, &CardNotesState::notesChanged) {
     if (ProviderScope *scope = ProviderScope::current()) {
         m_snackBars = scope->get<SnackBarController>();
         m_backend = scope->get<BackendClient>();
@@ -43,42 +50,22 @@ CardNotesState::CardNotesState(QObject *parent)
 CardNotesState::~CardNotesState() = default;
 
 void CardNotesState::setCardId(const QString &id) {
-    if (id == m_cardId) {
-        return;
+    if (m_provider.setKey(id)) {
+        emit cardIdChanged();
+        emit notesChanged();
     }
-    m_provider.reset();
-    m_cardId = id;
-    emit cardIdChanged();
-    if (m_complete) {
-        watch();
-    }
-    emit notesChanged();
 }
 
 void CardNotesState::componentComplete() {
-    m_complete = true;
-    watch();
+    m_provider.complete();
     emit notesChanged();
 }
 
-void CardNotesState::watch() {
-    ProviderScope *scope = ProviderScope::current();
-    DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
-    if (!data || m_cardId.isEmpty()) {
-        return;
-    }
-    m_provider.watch(data->notes(m_cardId), this, &CardNotesState::notesChanged);
-}
-
 CardNotesState::Status CardNotesState::status() const {
-    if (!m_provider) {
-        return m_cardId.isEmpty() || !m_backend ? Error : Loading;
-    }
-    const AsyncValue<std::vector<Note>> &value = m_provider->peek();
-    if (value.isLoading() && !value.hasValue()) {
-        return Loading;
-    }
-    return value.hasError() ? Error : Ready;
+    using Watched = decltype(m_provider)::Status;
+    static_assert(int(Watched::Loading) == Loading && int(Watched::Ready) == Ready &&
+                  int(Watched::Error) == Error);
+    return Status(m_provider.status(m_backend != nullptr));
 }
 
 const std::vector<Note> *CardNotesState::held() const {
@@ -150,13 +137,13 @@ void CardNotesState::setBusy(bool value) {
 }
 
 QCoro::Task<bool> CardNotesState::saveNoteAsync(QString noteId, QString text) {
-    if (!m_backend || m_cardId.isEmpty()) {
+    if (!m_backend || m_provider.key().isEmpty()) {
         co_return false;
     }
     const DateTime now = DateTime::nowLocal();
     std::optional<Note> note;
     if (noteId.isEmpty()) {
-        note = newNoteFromText(m_cardId, text, now);
+        note = newNoteFromText(m_provider.key(), text, now);
     } else if (const std::optional<Note> existing = find(noteId)) {
         note = editedNoteFromText(*existing, text, now);
     }

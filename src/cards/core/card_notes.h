@@ -5,7 +5,7 @@
 // provider is invalidated, so every view of the card's notes reloads; nothing keeps its own copy.
 
 #include "models/note.h"
-#include "platform/state/provider_watch.h"
+#include "platform/state/keyed_provider_watch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -48,7 +48,7 @@ public:
     explicit CardNotesState(QObject *parent = nullptr);
     ~CardNotesState() override;
 
-    QString cardId() const { return m_cardId; }
+    QString cardId() const { return m_provider.key(); }
     void setCardId(const QString &id);
     Status status() const;
     QVariantList notes() const;
@@ -74,17 +74,14 @@ signals:
     void busyChanged();
 
 private:
-    void watch();
     const std::vector<Note> *held() const;
     std::optional<Note> find(const QString &noteId) const;
     void showError(const std::exception_ptr &error, const QString &fallback) const;
     void setBusy(bool value);
 
-    ProviderWatch<NotesProvider> m_provider;
+    KeyedProviderWatch<NotesProvider> m_provider;
     QPointer<SnackBarController> m_snackBars;
     BackendClient *m_backend = nullptr;
-    QString m_cardId;
-    bool m_complete = false;
     int m_busy = 0;
 };
 

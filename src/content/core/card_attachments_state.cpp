@@ -12,7 +12,14 @@
 namespace tavrin {
 
 CardAttachmentsState::CardAttachmentsState(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_provider(
+          [](const QString &cardId) -> AttachmentsProvider * {
+              ProviderScope *scope = ProviderScope::current();
+              DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
+              return data ? &data->attachments(cardId) : nullptr;
+          },
+          this, &CardAttachmentsState::attachmentsChanged) {
     if (ProviderScope *scope = ProviderScope::current()) {
         m_snackBars = scope->get<SnackBarController>();
         m_backend = scope->get<BackendClient>();
@@ -22,42 +29,22 @@ CardAttachmentsState::CardAttachmentsState(QObject *parent)
 CardAttachmentsState::~CardAttachmentsState() = default;
 
 void CardAttachmentsState::setCardId(const QString &id) {
-    if (id == m_cardId) {
-        return;
+    if (m_provider.setKey(id)) {
+        emit cardIdChanged();
+        emit attachmentsChanged();
     }
-    m_provider.reset();
-    m_cardId = id;
-    emit cardIdChanged();
-    if (m_complete) {
-        watch();
-    }
-    emit attachmentsChanged();
 }
 
 void CardAttachmentsState::componentComplete() {
-    m_complete = true;
-    watch();
+    m_provider.complete();
     emit attachmentsChanged();
 }
 
-void CardAttachmentsState::watch() {
-    ProviderScope *scope = ProviderScope::current();
-    DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
-    if (!data || m_cardId.isEmpty()) {
-        return;
-    }
-    m_provider.watch(data->attachments(m_cardId), this, &CardAttachmentsState::attachmentsChanged);
-}
-
 CardAttachmentsState::Status CardAttachmentsState::status() const {
-    if (!m_provider) {
-        return m_cardId.isEmpty() || !m_backend ? Error : Loading;
-    }
-    const AsyncValue<std::vector<Attachment>> &value = m_provider->peek();
-    if (value.isLoading() && !value.hasValue()) {
-        return Loading;
-    }
-    return value.hasError() ? Error : Ready;
+    using Watched = decltype(m_provider)::Status;
+    static_assert(int(Watched::Loading) == Loading && int(Watched::Ready) == Ready &&
+                  int(Watched::Error) == Error);
+    return Status(m_provider.status(m_backend != nullptr));
 }
 
 QVariantList CardAttachmentsState::attachments() const {

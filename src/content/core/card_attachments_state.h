@@ -6,7 +6,7 @@
 // application shows is handed to the view (openInViewer), any other one goes to the outside
 // application through a signed address; a failure goes to the snack bar while the view is there.
 
-#include "platform/state/provider_watch.h"
+#include "platform/state/keyed_provider_watch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -41,7 +41,7 @@ public:
     explicit CardAttachmentsState(QObject *parent = nullptr);
     ~CardAttachmentsState() override;
 
-    QString cardId() const { return m_cardId; }
+    QString cardId() const { return m_provider.key(); }
     void setCardId(const QString &id);
     Status status() const;
     QVariantList attachments() const;
@@ -65,15 +65,9 @@ signals:
 protected:
     void showMessage(const QString &text) const;
 
-    ProviderWatch<AttachmentsProvider> m_provider;
+    KeyedProviderWatch<AttachmentsProvider> m_provider;
     QPointer<SnackBarController> m_snackBars;
     BackendClient *m_backend = nullptr;
-
-private:
-    void watch();
-
-    QString m_cardId;
-    bool m_complete = false;
 };
 
 } // namespace tavrin
