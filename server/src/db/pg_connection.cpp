@@ -105,9 +105,14 @@ struct WireParams {
     }
 };
 
+// The connection itself failed (lost, or a message could not be sent).
+PgError connectionError(pg_conn *conn) {
+    return PgError("08006", QByteArray(PQerrorMessage(conn)).trimmed());
+}
+
 PgError errorOf(pg_conn *conn, const PGresult *result) {
     if (!result || PQstatus(conn) != CONNECTION_OK)
-        return PgError("08006", QByteArray(PQerrorMessage(conn)).trimmed());
+        return connectionError(conn);
     auto field = [result](int code) { return QByteArray(PQresultErrorField(result, code)); };
     return PgError(field(PG_DIAG_SQLSTATE), field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_MESSAGE_DETAIL),
                    field(PG_DIAG_MESSAGE_HINT));
@@ -187,7 +192,7 @@ std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
     }
 
     if (!PQenterPipelineMode(m_conn))
-        throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+        throw connectionError(m_conn);
     // Leaves pipeline mode whatever happens, so the connection stays usable one by one; one
     // left with answers still pending (it broke mid-way) is dropped and made anew next time.
     struct Leave {
@@ -218,11 +223,11 @@ std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
             sent = PQsendQueryParams(m_conn, step.sql.constData(), int(step.params.size()), nullptr,
                                      wire.values.data(), wire.lengths.data(), nullptr, 0);
         if (!sent)
-            throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+            throw connectionError(m_conn);
         answers.push_back(kStatement);
     }
     if (!PQpipelineSync(m_conn))
-        throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+        throw connectionError(m_conn);
 
     std::vector<PgRows> out;
     out.reserve(steps.size());
@@ -233,7 +238,7 @@ std::vector<PgRows> PgConnection::execPipeline(const std::vector<Step> &steps) {
         PGresult *result = PQgetResult(m_conn);
         if (!result) {
             if (PQstatus(m_conn) != CONNECTION_OK)
-                throw PgError("08006", QByteArray(PQerrorMessage(m_conn)).trimmed());
+                throw connectionError(m_conn);
             continue;
         }
         const ResultGuard guard(result, &PQclear);

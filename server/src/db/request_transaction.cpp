@@ -27,17 +27,20 @@ std::vector<PgConnection::Step> requestTransactionSteps(const RequestContext &co
             contextStep(context)};
 }
 
-void beginRequestTransaction(PgConnection &connection, const RequestContext &context, bool readOnly) {
-    const std::vector<PgConnection::Step> steps = requestTransactionSteps(context, readOnly);
+std::vector<PgRows> execTransactionBatch(PgConnection &connection,
+                                         const std::vector<PgConnection::Step> &steps) {
     try {
-        connection.execPipeline(steps);
+        return connection.execPipeline(steps);
     } catch (const PgError &e) {
-        // Nothing ran yet; a kept statement gone stale is prepared afresh.
         if (!PgConnection::isStaleStatement(e))
             throw;
         connection.rollbackQuietly();
-        connection.execPipeline(steps);
+        return connection.execPipeline(steps);
     }
+}
+
+void beginRequestTransaction(PgConnection &connection, const RequestContext &context, bool readOnly) {
+    execTransactionBatch(connection, requestTransactionSteps(context, readOnly));
 }
 
 void applyRequestContext(PgConnection &connection, const RequestContext &context) {

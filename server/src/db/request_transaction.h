@@ -23,6 +23,12 @@ struct RequestContext {
 void beginRequestTransaction(PgConnection &connection, const RequestContext &context, bool readOnly);
 // The statements that do it, to send ahead of a request's own in one batch.
 std::vector<PgConnection::Step> requestTransactionSteps(const RequestContext &context, bool readOnly);
+// Sends a batch that opens a transaction (it starts with requestTransactionSteps). A kept
+// statement the session no longer has (or whose result changed shape) fails the batch before
+// anything of it took effect; the connection has then forgotten its kept statements, and the
+// batch is rolled back and sent once more, prepared afresh.
+std::vector<PgRows> execTransactionBatch(PgConnection &connection,
+                                         const std::vector<PgConnection::Step> &steps);
 // The same switch inside a transaction that is already open.
 void applyRequestContext(PgConnection &connection, const RequestContext &context);
 void commit(PgConnection &connection);

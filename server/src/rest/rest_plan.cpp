@@ -441,18 +441,7 @@ RestOutcome executeRestPlan(PgConnection &connection, const RestPlan &plan) {
         if (plan.count)
             steps.push_back({plan.count->sql, plan.count->params, true});
         steps.push_back({QByteArrayLiteral("COMMIT"), {}});
-        std::vector<PgRows> results;
-        try {
-            results = connection.execPipeline(steps);
-        } catch (const PgError &e) {
-            // A kept statement the session no longer has (or whose result changed shape)
-            // failed the read before it read anything; the connection has forgotten its kept
-            // statements, and the read is sent once more, prepared afresh.
-            if (!PgConnection::isStaleStatement(e))
-                throw;
-            connection.rollbackQuietly();
-            results = connection.execPipeline(steps);
-        }
+        const std::vector<PgRows> results = execTransactionBatch(connection, steps);
         for (size_t i = 0; i < plan.statements.size(); ++i)
             take(plan.statements[i], results.at(first + i));
         if (plan.count)
