@@ -431,6 +431,11 @@ RestOutcome executeRestPlan(PgConnection &connection, const RestPlan &plan) {
         if (rows.columns.size() > 2)
             out.inserted += rows.at(0, 2).value_or("0").toLongLong();
     };
+    // A single object was asked for and the statements did not find exactly one row.
+    const auto notSingular = [&] {
+        return plan.singleObject && plan.body != RestPlan::Body::Scalar &&
+               plan.body != RestPlan::Body::None && out.rows != 1;
+    };
     if (plan.readOnly) {
         // A read changes nothing, so it is sent whole, commit included, in one round trip:
         // whether it then commits or rolls back makes no difference.
@@ -446,8 +451,7 @@ RestOutcome executeRestPlan(PgConnection &connection, const RestPlan &plan) {
             take(plan.statements[i], results.at(first + i));
         if (plan.count)
             out.total = results.at(first + plan.statements.size()).scalar().value_or("0").toLongLong();
-        if (plan.singleObject && plan.body != RestPlan::Body::Scalar && plan.body != RestPlan::Body::None &&
-            out.rows != 1) {
+        if (notSingular()) {
             out.singularFailure = true;
             return out;
         }
@@ -458,8 +462,7 @@ RestOutcome executeRestPlan(PgConnection &connection, const RestPlan &plan) {
         if (plan.count)
             out.total =
                 connection.exec(plan.count->sql, plan.count->params).scalar().value_or("0").toLongLong();
-        if (plan.singleObject && plan.body != RestPlan::Body::Scalar && plan.body != RestPlan::Body::None &&
-            out.rows != 1) {
+        if (notSingular()) {
             connection.exec("ROLLBACK");
             out.singularFailure = true;
             return out;
