@@ -9,9 +9,6 @@ import Tavrin.Common
 Item {
     id: host
 
-    // Lifts the snack bar above a bottom bar of the page.
-    property real bottomInset: 0
-
     // The bar along the bottom that is shown now (SnackBars.bottomBar), and how far it reaches up
     // from the host's bottom edge: the snack bar stays above it, whichever page shows it.
     readonly property Item clearOf: SnackBars.bottomBar && SnackBars.bottomBar.visible
@@ -38,7 +35,7 @@ Item {
         width: Math.min(host.width - 32, 560)
         height: content.implicitHeight + 28
         anchors.horizontalCenter: parent.horizontalCenter
-        y: shown ? host.height - height - 16 - Math.max(host.bottomInset, host.clearOfInset) : host.height + 8
+        y: shown ? host.height - height - 16 - host.clearOfInset : host.height + 8
         radius: 4
         color: Theme.inverseSurface
         opacity: shown ? 1 : 0
