@@ -1,5 +1,7 @@
 #include "cards/core/card_editor_form.h"
 
+#include "common/string_lists.h"
+
 #include <QUrl>
 #include <array>
 
@@ -22,15 +24,6 @@ bool endsWithAny(const QString &text, std::initializer_list<const char *> ending
         }
     }
     return false;
-}
-
-std::vector<std::string> toStdList(const QStringList &list) {
-    std::vector<std::string> result;
-    result.reserve(static_cast<std::size_t>(list.size()));
-    for (const QString &item : list) {
-        result.push_back(item.toStdString());
-    }
-    return result;
 }
 
 } // namespace
@@ -170,7 +163,7 @@ Card buildNewCard(const CardEditorForm &form, const DateTime &now) {
         card.faviconUrl = toStd(form.favicon);
     }
     card.type = values.type;
-    card.tags = toStdList(form.tags);
+    card.tags = toStdStrings(form.tags);
     card.isFavorite = form.favorite;
     card.sortOrder = 0;
     if (!values.domain.empty()) {
@@ -193,7 +186,7 @@ Card buildEditedCard(const Card &card, const CardEditorForm &form, const DateTim
     edited.coverImageUrl = values.isNote ? std::optional<std::string>(std::string()) : toStd(form.image);
     edited.faviconUrl = values.isNote ? std::optional<std::string>(std::string()) : toStd(form.favicon);
     edited.collectionId = toStd(form.collectionId);
-    edited.tags = toStdList(form.tags);
+    edited.tags = toStdStrings(form.tags);
     edited.isFavorite = form.favorite;
     edited.updatedAt = now;
     return edited;

@@ -1,6 +1,7 @@
 #include "cards/core/trash_undo.h"
 
 #include "common/qml/snack_bar_controller.h"
+#include "common/string_lists.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 #include "platform/backend/backend_client.h"
@@ -81,11 +82,7 @@ QCoro::Task<> CardTrashActions::restoreCardsAsync(QStringList ids) {
     if (!backend) {
         co_return;
     }
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(ids.size()));
-    for (const QString &id : ids) {
-        keys.push_back(id.toStdString());
-    }
+    std::vector<std::string> keys = toStdStrings(ids);
     bool restored = false;
     try {
         const CardRepository repository(*backend);

@@ -1,6 +1,7 @@
 // The operations of the card list that change cards: the backend is asked first, then the list
 // is patched in place (single cards) or reloaded (bulk operations).
 
+#include "common/string_lists.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 
@@ -11,15 +12,6 @@
 namespace tavrin {
 
 namespace {
-
-std::vector<std::string> toStdIds(const QStringList &ids) {
-    std::vector<std::string> result;
-    result.reserve(static_cast<std::size_t>(ids.size()));
-    for (const QString &id : ids) {
-        result.push_back(id.toStdString());
-    }
-    return result;
-}
 
 // A request whose outcome nobody waits for; its failure is deliberately dropped.
 QCoro::Task<> ignoringFailure(QCoro::Task<> task) {
@@ -45,7 +37,7 @@ QCoro::Task<> CardListNotifier::moveCardsToTrashAsync(QStringList ids) {
     QPointer<CardListNotifier> self(this);
     std::exception_ptr failure;
     try {
-        std::vector<std::string> stdIds = toStdIds(ids);
+        std::vector<std::string> stdIds = toStdStrings(ids);
         co_await m_repository.softDeleteBookmarks(stdIds);
         if (!self) {
             co_return;
@@ -140,7 +132,7 @@ QCoro::Task<> CardListNotifier::moveCardsToCollectionAsync(QStringList ids,
         if (collectionId) {
             target = collectionId->toStdString();
         }
-        co_await m_repository.bulkMoveBookmarks(toStdIds(ids), std::move(target));
+        co_await m_repository.bulkMoveBookmarks(toStdStrings(ids), std::move(target));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -163,7 +155,7 @@ QCoro::Task<> CardListNotifier::addTagsToCardsAsync(QStringList ids, QStringList
     QPointer<CardListNotifier> self(this);
     std::exception_ptr failure;
     try {
-        co_await m_repository.bulkAddTags(toStdIds(ids), toStdIds(tags));
+        co_await m_repository.bulkAddTags(toStdStrings(ids), toStdStrings(tags));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -185,7 +177,7 @@ QCoro::Task<> CardListNotifier::addCardsToFavoritesAsync(QStringList ids) {
     QPointer<CardListNotifier> self(this);
     std::exception_ptr failure;
     try {
-        co_await m_repository.bulkSetFavorite(toStdIds(ids));
+        co_await m_repository.bulkSetFavorite(toStdStrings(ids));
     } catch (...) {
         failure = std::current_exception();
     }

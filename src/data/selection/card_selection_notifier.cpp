@@ -1,5 +1,6 @@
 #include "data/selection/card_selection_notifier.h"
 
+#include "common/string_lists.h"
 #include "platform/state/provider_scope.h"
 
 #include <QJSEngine>
@@ -35,11 +36,7 @@ void CardSelectionNotifier::clearCardSelection() {
 }
 
 void CardSelectionNotifier::selectAllCards(const QStringList &ids) {
-    std::vector<std::string> list;
-    list.reserve(static_cast<std::size_t>(ids.size()));
-    for (const QString &id : ids) {
-        list.push_back(id.toStdString());
-    }
+    std::vector<std::string> list = toStdStrings(ids);
     set(allCardsSelected(list));
 }
 

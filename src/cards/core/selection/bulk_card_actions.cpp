@@ -1,6 +1,7 @@
 #include "cards/core/selection/bulk_card_actions.h"
 
 #include "common/qml/snack_bar_controller.h"
+#include "common/string_lists.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 #include "data/collections/collection_list_notifier.h"
@@ -244,11 +245,7 @@ bool BulkCardActions::moveCards(const QStringList &ids, int skipped, const QStri
 }
 
 void BulkCardActions::restoreCards(QStringList ids) {
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(ids.size()));
-    for (const QString &id : ids) {
-        keys.push_back(id.toStdString());
-    }
+    std::vector<std::string> keys = toStdStrings(ids);
     restoreThenReload(m_parts.backend, m_parts.list, std::move(keys));
 }
 

@@ -1,5 +1,6 @@
 #include "cards/core/trash/trash_notifier.h"
 
+#include "common/string_lists.h"
 #include "data/cards/card_repository.h"
 #include "data/repository_error.h"
 #include "platform/state/provider_scope.h"
@@ -9,19 +10,6 @@
 #include <set>
 
 namespace tavrin {
-
-namespace {
-
-std::vector<std::string> toStdIds(const QStringList &ids) {
-    std::vector<std::string> result;
-    result.reserve(static_cast<std::size_t>(ids.size()));
-    for (const QString &id : ids) {
-        result.push_back(id.toStdString());
-    }
-    return result;
-}
-
-} // namespace
 
 TrashNotifier::TrashNotifier(const CardRepository &repository, std::function<void()> invalidateCounts,
                              QObject *parent)
@@ -95,7 +83,7 @@ void TrashNotifier::removeIds(const QStringList &ids) {
     if (m_status != Ready) {
         return;
     }
-    const std::vector<std::string> keys = toStdIds(ids);
+    const std::vector<std::string> keys = toStdStrings(ids);
     const std::set<std::string> gone(keys.begin(), keys.end());
     if (m_items.removeIf([&gone](const Card &card) { return gone.contains(card.id); }) > 0) {
         setShownCount(m_items.count());
@@ -158,8 +146,8 @@ QCoro::Task<TrashNotifier::Outcome> TrashNotifier::writeTrashedCards(QStringList
     }
     QPointer<TrashNotifier> self(this);
     const bool restore = write == TrashWrite::Restore;
-    QCoro::Task<> writing = restore ? m_repository.restoreBookmarks(toStdIds(acted))
-                                    : m_repository.permanentDeleteBookmarks(toStdIds(acted));
+    QCoro::Task<> writing = restore ? m_repository.restoreBookmarks(toStdStrings(acted))
+                                    : m_repository.permanentDeleteBookmarks(toStdStrings(acted));
     const Outcome outcome = co_await awaitWrite(std::move(writing));
     if (self && outcome == Outcome::Done) {
         removeIds(acted);
