@@ -66,4 +66,12 @@ QString roleLabel(CollaboratorRole role) {
     return role == CollaboratorRole::editor ? QStringLiteral("редактор") : QStringLiteral("читатель");
 }
 
+QStringList roleChoiceLabels() {
+    return {roleLabel(CollaboratorRole::viewer), roleLabel(CollaboratorRole::editor)};
+}
+
+CollaboratorRole roleAtChoice(int index) {
+    return index == 1 ? CollaboratorRole::editor : CollaboratorRole::viewer;
+}
+
 } // namespace tavrin

@@ -7,6 +7,7 @@
 #include "models/sharing.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -41,5 +42,10 @@ QString publicLinkUrl(const QUrl &siteBase, const QString &slug);
 
 // "читатель" or "редактор".
 QString roleLabel(CollaboratorRole role);
+
+// The roles the share dialog offers, in the order of its choices: 0 reader, 1 editor.
+QStringList roleChoiceLabels();
+// The role of choice `index`: the editor for 1, the reader for anything else.
+CollaboratorRole roleAtChoice(int index);
 
 } // namespace tavrin

@@ -34,10 +34,6 @@ CollaboratorsSectionState::Sources scopeSources() {
     return sources;
 }
 
-CollaboratorRole roleAt(int index) {
-    return index == 1 ? CollaboratorRole::editor : CollaboratorRole::viewer;
-}
-
 } // namespace
 
 CollaboratorsSectionState::CollaboratorsSectionState(QObject *parent)
@@ -84,7 +80,7 @@ void CollaboratorsSectionState::setRoleIndex(int index) {
 }
 
 QStringList CollaboratorsSectionState::roleChoices() const {
-    return {roleLabel(CollaboratorRole::viewer), roleLabel(CollaboratorRole::editor)};
+    return roleChoiceLabels();
 }
 
 CollaboratorsSectionState::Status CollaboratorsSectionState::status() const {
@@ -158,7 +154,7 @@ QCoro::Task<> CollaboratorsSectionState::inviteAsync() {
     bool invited = false;
     try {
         co_await sharing->repository().inviteCollaborator(collectionId.toStdString(), email.toStdString(),
-                                                          roleAt(m_roleIndex));
+                                                          roleAtChoice(m_roleIndex));
         invited = true;
     } catch (...) {
         // Whatever the cause (not registered, already a member), an invite link still reaches them.
@@ -184,7 +180,7 @@ QCoro::Task<> CollaboratorsSectionState::inviteByLink(QString email) {
     QPointer<CollaboratorsSectionState> self(this);
     const Sources sources = m_sources;
     const std::string collectionId = m_collectionId.toStdString();
-    const CollaboratorRole role = roleAt(m_roleIndex);
+    const CollaboratorRole role = roleAtChoice(m_roleIndex);
     std::optional<std::string> token;
     std::exception_ptr failure;
     try {

@@ -58,7 +58,7 @@ void InviteLinkSectionState::setRoleIndex(int index) {
 }
 
 QStringList InviteLinkSectionState::roleChoices() const {
-    return {roleLabel(CollaboratorRole::viewer), roleLabel(CollaboratorRole::editor)};
+    return roleChoiceLabels();
 }
 
 void InviteLinkSectionState::setLifetimeIndex(int index) {
@@ -102,7 +102,7 @@ QCoro::Task<> InviteLinkSectionState::createAsync() {
     emit changed();
     QPointer<InviteLinkSectionState> self(this);
     const Sources sources = m_sources;
-    const CollaboratorRole role = m_roleIndex == 1 ? CollaboratorRole::editor : CollaboratorRole::viewer;
+    const CollaboratorRole role = roleAtChoice(m_roleIndex);
     std::optional<std::string> token;
     std::exception_ptr failure;
     try {
