@@ -9,10 +9,8 @@
 namespace tavrin {
 
 AttachmentOpening attachmentOpeningOf(const Attachment &attachment) {
-    const std::optional<QString> mime =
-        attachment.mime ? std::optional<QString>(QString::fromStdString(*attachment.mime)) : std::nullopt;
-    return canOpenInApp(mime, QString::fromStdString(attachment.name)) ? AttachmentOpening::InApp
-                                                                       : AttachmentOpening::Outside;
+    return fileKindOf(attachment) != FileKind::Unsupported ? AttachmentOpening::InApp
+                                                           : AttachmentOpening::Outside;
 }
 
 QCoro::Task<> openAttachmentOutside(BackendClient &backend, std::string path) {

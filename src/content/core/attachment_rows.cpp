@@ -8,13 +8,6 @@ namespace tavrin {
 
 namespace {
 
-std::optional<QString> mimeOf(const Attachment &attachment) {
-    if (!attachment.mime) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(*attachment.mime);
-}
-
 QString thumbnailOf(const Attachment &attachment) {
     if (isImageAttachment(attachment)) {
         return QStringLiteral("image");
@@ -28,19 +21,17 @@ QString thumbnailOf(const Attachment &attachment) {
 } // namespace
 
 QVariantMap attachmentRow(const Attachment &attachment) {
-    const QString name = QString::fromStdString(attachment.name);
-    const std::optional<QString> mime = mimeOf(attachment);
     return {
         {QStringLiteral("id"), QString::fromStdString(attachment.id)},
         {QStringLiteral("bookmarkId"), QString::fromStdString(attachment.bookmarkId)},
         {QStringLiteral("path"), QString::fromStdString(attachment.path)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("mime"), mime.value_or(QString())},
+        {QStringLiteral("name"), QString::fromStdString(attachment.name)},
+        {QStringLiteral("mime"), QString::fromStdString(attachment.mime.value_or(std::string()))},
         {QStringLiteral("size"), attachment.size ? qint64(*attachment.size) : qint64(-1)},
         {QStringLiteral("sizeText"), attachment.size ? formatFileSize(*attachment.size) : QString()},
         {QStringLiteral("icon"), attachmentIcon(attachment)},
         {QStringLiteral("canOpenInApp"), attachmentOpeningOf(attachment) == AttachmentOpening::InApp},
-        {QStringLiteral("kind"), int(fileKindOf(mime, name))},
+        {QStringLiteral("kind"), int(fileKindOf(attachment))},
         {QStringLiteral("thumbnail"), thumbnailOf(attachment)},
     };
 }

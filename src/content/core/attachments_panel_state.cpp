@@ -2,7 +2,6 @@
 
 #include "common/describe_error.h"
 #include "common/qml/snack_bar_controller.h"
-#include "content/core/attachment_rows.h"
 #include "data/attachments/attachment_repository.h"
 #include "data/attachments/attachments_provider.h"
 #include "platform/backend/backend_client.h"
@@ -69,8 +68,8 @@ void AttachmentsPanelState::deleteAttachment(const QString &attachmentId) {
 }
 
 QCoro::Task<> AttachmentsPanelState::deleteAttachmentAsync(QString attachmentId) {
-    const QVariantMap row = attachmentById(attachmentId);
-    if (row.isEmpty() || !m_backend) {
+    const std::optional<Attachment> attachment = findAttachment(attachmentId);
+    if (!attachment || !m_backend) {
         co_return;
     }
     QPointer<AttachmentsProvider> provider = m_provider.get();
@@ -78,7 +77,7 @@ QCoro::Task<> AttachmentsPanelState::deleteAttachmentAsync(QString attachmentId)
     const AttachmentRepository repository(*m_backend, AttachmentStorage(*m_backend));
     QString failure;
     try {
-        co_await repository.deleteAttachment(attachmentFromRow(row));
+        co_await repository.deleteAttachment(*attachment);
         if (provider) {
             provider->invalidate();
         }

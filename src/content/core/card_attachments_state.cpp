@@ -61,15 +61,20 @@ int CardAttachmentsState::count() const {
     return m_provider && status() == Ready ? int(m_provider->peek().value().size()) : 0;
 }
 
-QVariantMap CardAttachmentsState::attachmentById(const QString &attachmentId) const {
+std::optional<Attachment> CardAttachmentsState::findAttachment(const QString &attachmentId) const {
     if (m_provider && status() == Ready) {
         for (const Attachment &attachment : m_provider->peek().value()) {
             if (QString::fromStdString(attachment.id) == attachmentId) {
-                return attachmentRow(attachment);
+                return attachment;
             }
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+QVariantMap CardAttachmentsState::attachmentById(const QString &attachmentId) const {
+    const std::optional<Attachment> attachment = findAttachment(attachmentId);
+    return attachment ? attachmentRow(*attachment) : QVariantMap();
 }
 
 void CardAttachmentsState::showMessage(const QString &text) const {
@@ -83,19 +88,18 @@ void CardAttachmentsState::openAttachment(const QString &attachmentId) {
 }
 
 QCoro::Task<> CardAttachmentsState::openCardAttachment(QString attachmentId) {
-    const QVariantMap row = attachmentById(attachmentId);
-    if (row.isEmpty() || !m_backend) {
+    const std::optional<Attachment> attachment = findAttachment(attachmentId);
+    if (!attachment || !m_backend) {
         co_return;
     }
-    if (attachmentOpeningOf(attachmentFromRow(row)) == AttachmentOpening::InApp) {
-        emit openInViewer(row);
+    if (attachmentOpeningOf(*attachment) == AttachmentOpening::InApp) {
+        emit openInViewer(attachmentRow(*attachment));
         co_return;
     }
     QPointer<CardAttachmentsState> self(this);
     QString failure;
     try {
-        co_await openAttachmentOutside(*m_backend,
-                                       row.value(QStringLiteral("path")).toString().toStdString());
+        co_await openAttachmentOutside(*m_backend, attachment->path);
     } catch (...) {
         failure = describeError(std::current_exception(), QStringLiteral("Не удалось открыть."));
     }

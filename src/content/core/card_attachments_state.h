@@ -6,6 +6,7 @@
 // application shows is handed to the view (openInViewer), any other one goes to the outside
 // application through a signed address; a failure goes to the snack bar while the view is there.
 
+#include "models/attachment.h"
 #include "platform/state/keyed_provider_watch.h"
 
 #include <QCoro/QCoroTask>
@@ -16,6 +17,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace tavrin {
 
@@ -64,6 +66,8 @@ signals:
 
 protected:
     void showMessage(const QString &text) const;
+    // The attachment of the list with this id (none while loading, failed or when gone).
+    std::optional<Attachment> findAttachment(const QString &attachmentId) const;
 
     KeyedProviderWatch<AttachmentsProvider> m_provider;
     QPointer<SnackBarController> m_snackBars;

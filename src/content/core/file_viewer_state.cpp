@@ -62,10 +62,7 @@ QString FileViewerState::name() const {
 }
 
 FileViewerState::Kind FileViewerState::kind() const {
-    const Attachment attachment = attachmentFromRow(m_attachment);
-    const std::optional<QString> mime =
-        attachment.mime ? std::optional<QString>(QString::fromStdString(*attachment.mime)) : std::nullopt;
-    return Kind(int(fileKindOf(mime, QString::fromStdString(attachment.name))));
+    return Kind(int(fileKindOf(attachmentFromRow(m_attachment))));
 }
 
 QString FileViewerState::markdown() const {

@@ -93,6 +93,12 @@ FileKind fileKindOf(const std::optional<QString> &mimeType, const QString &fileN
     return FileKind::Unsupported;
 }
 
+FileKind fileKindOf(const Attachment &attachment) {
+    const std::optional<QString> mime =
+        attachment.mime ? std::optional<QString>(QString::fromStdString(*attachment.mime)) : std::nullopt;
+    return fileKindOf(mime, QString::fromStdString(attachment.name));
+}
+
 bool canOpenInApp(const std::optional<QString> &mime, const QString &fileName) {
     return fileKindOf(mime, fileName) != FileKind::Unsupported;
 }

@@ -35,6 +35,8 @@ QString mimeTypeForFileName(const QString &fileName);
 
 // A missing MIME type counts as empty.
 FileKind fileKindOf(const std::optional<QString> &mime, const QString &fileName);
+// The same rule for a stored attachment, by its MIME type and name.
+FileKind fileKindOf(const Attachment &attachment);
 bool canOpenInApp(const std::optional<QString> &mime, const QString &fileName);
 bool isImageAttachment(const Attachment &attachment);
 // A PDF by its MIME type or extension (thumbnails render its first page).
