@@ -270,6 +270,15 @@ begin
    where user_id = test.uid('erin') and deleted_at is null and title = 'Рецепт'
    order by created_at, id limit 1;
   update public.bookmarks set created_at = timestamptz '2026-03-01Z' where id = card;
+  -- Words whose stem has three characters beginning several longer ones: "кофе" (коф) also
+  -- finds кофейня, кофта and кофр, each under a four-character beginning of its own.
+  insert into public.bookmarks (user_id, collection_id, url, title, description, created_at)
+  select test.uid('erin'), case when g % 4 = 0 then test.uid('E') end,
+         'https://site.example/coffee-' || g,
+         (array['Кофейня', 'Кофта', 'Кофр', 'Кофейня у реки', 'Кофе'])[1 + g % 5],
+         case when g % 3 = 0 then 'кофта кофр ' || test.erin_words(4) end,
+         timestamptz '2026-01-15Z' - make_interval(mins => g)
+    from generate_series(1, 160) as g;
   analyze public.bookmarks;
 end
 $$;
@@ -289,7 +298,8 @@ begin
       ('erin', 'рецепт'), ('erin', 'Рецепты'), ('erin', 'реце'), ('erin', 'рецен'),
       ('erin', 'прог'), ('erin', 'программ'), ('erin', 'прогноз'), ('erin', 'python'),
       ('erin', 'pyth'), ('erin', 'guides'), ('erin', 'сервер'), ('erin', 'кофе'),
-      ('erin', 'рецепт python'), ('erin', 'site.example'),
+      ('erin', 'рецепт python'), ('erin', 'site.example'), ('erin', 'кофта'),
+      ('erin', 'рец'), ('erin', 'лес'), ('erin', 'море'), ('erin', 'дом'), ('frank', 'кофе'),
       ('frank', 'рецепт'), ('frank', 'python'), ('frank', 'реце'), ('frank', 'guide'),
       ('alice', 'coffee'), ('alice', 'performance'), ('alice', 'программирование'))
       as v (who, query)
@@ -318,6 +328,29 @@ begin
     end if;
   end loop;
   perform test.ok(by_postings >= 8, 'searches settled by the postings: ' || by_postings);
+end
+$$;
+
+-- A stem of three characters is settled from the postings of its own beginning, which
+-- gather the lexemes of several four-character beginnings.
+do $$
+declare
+  me uuid;
+begin
+  perform test.act_admin();
+  me := test.uid('erin');
+  perform test.ok(
+    private.search_best_by_postings('коф', private.search_tsquery('кофе'), me,
+                                    array[test.uid('E'), test.uid('F')]) is not null,
+    'the stem коф is settled by the postings');
+  perform test.ok(
+    exists (select 1 from private.card_search_postings p
+             where p.user_id = me and p.prefix = 'коф'
+               and (select count(distinct left(t.lexeme, 4)) from unnest(p.terms) t) >= 3),
+    'a posting of коф holds lexemes of several longer beginnings');
+  perform test.eq(
+    (select count(*) from private.card_search_postings p where char_length(p.prefix) < 3),
+    0::bigint, 'no postings of one or two characters');
 end
 $$;
 
