@@ -475,6 +475,8 @@ int main(int argc, char *argv[]) {
     const std::vector<std::pair<const char *, const char *>> kinds = {
         {"common word (ru)", "рецепт"},
         {"common word (en)", "guide"},
+        {"common short stem (ru)", "кофе"},
+        {"common short stem (en)", "api"},
         {"rare word (ru)", "ламантин"},
         {"rare word (en)", "axolotl"},
         {"prefix (ru)", "програм"},
