@@ -103,8 +103,9 @@ $$;
 
 -- Dave has many cards that match the typed text only inside longer words (substring
 -- matches): one in eleven of them, and the oldest 600. Finding the newest of the first
--- takes more than the first span of his newest cards; the second are too few among the
--- newest, so all of them are collected.
+-- takes more than the first stretch of his newest cards; the second are too few among the
+-- newest, so all of them are collected. Blocks of seven cards share a time, so stretches end
+-- inside such blocks; every third block matches a third text as a whole.
 do $$
 begin
   perform test.make_user('dave');
@@ -112,8 +113,9 @@ begin
   insert into public.bookmarks (user_id, url, title, description, created_at)
   select test.uid('dave'), 'https://example.net/' || g, 'Карточка ' || g,
          case when g > 5400 then 'zzoldmarkzz ' else '' end
-           || case when g % 11 = 0 then 'zzsparsemarkzz' else 'обычная' end,
-         timestamptz '2026-01-01Z' - make_interval(mins => g)
+           || case when g % 11 = 0 then 'zzsparsemarkzz' else 'обычная' end
+           || case when (g / 7) % 3 = 2 then ' zzblockmarkzz' else '' end,
+         timestamptz '2026-01-01Z' - make_interval(mins => (g / 7) * 7)
     from generate_series(1, 6000) as g;
   analyze public.bookmarks;
 end
@@ -156,7 +158,8 @@ begin
       ('alice', '  '), ('alice', 'нетакогослова'),
       ('bob', 'кофе'), ('bob', 'guide'), ('bob', 'ламантин'), ('bob', 'habr'),
       ('carol', 'кофе'), ('carol', 'linux running'), ('carol', 'ru.wiki'),
-      ('dave', 'sparsemark'), ('dave', 'oldmark'), ('dave', 'example.net/59'))
+      ('dave', 'sparsemark'), ('dave', 'oldmark'), ('dave', 'blockmark'),
+      ('dave', 'example.net/59'))
       as v (who, query)
   loop
     perform test.act_as(c.who);
