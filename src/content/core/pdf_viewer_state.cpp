@@ -7,6 +7,7 @@
 #include "platform/state/provider_scope.h"
 
 #include <QPdfDocument>
+#include <QPointer>
 
 namespace tavrin {
 
