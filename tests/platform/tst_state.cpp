@@ -1,9 +1,10 @@
-// The provider core: asynchronous values, invalidation, superseded loads, families and
-// watcher-counted disposal.
+// The provider core: asynchronous values, invalidation, superseded loads, families,
+// watcher-counted disposal and the watch that owners keep of one provider.
 
 #include "platform/state/family.h"
 #include "platform/state/future_provider.h"
 #include "platform/state/provider_scope.h"
+#include "platform/state/provider_watch.h"
 #include "platform/state/state_provider.h"
 
 #include <QCoro/QCoroTask>
@@ -41,6 +42,7 @@ private slots:
     void futureAwaitsTheValue();
     void autoDisposeOnLastRelease();
     void familyMakesOneProviderPerKeyAndForgetsDisposed();
+    void watchFollowsOneProviderAtATime();
     void stateProviderInvalidateRestoresInitial();
     void scopeHandsOutByType();
 };
@@ -185,6 +187,50 @@ void TstState::familyMakesOneProviderPerKeyAndForgetsDisposed() {
     QTRY_VERIFY(watched.isNull()); // freed once control returned to the loop
     family(QStringLiteral("card-1"));
     QCOMPARE(made, 3);
+}
+
+void TstState::watchFollowsOneProviderAtATime() {
+    QObject owner;
+    Family<QString, StateProvider<int>> family(&owner, [](const QString &key, QObject *parent) {
+        return new StateProvider<int>([n = int(key.size())] { return n; },
+                                      ProviderBase::Lifetime::AutoDispose, parent);
+    });
+    const auto freeDropped = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    QObject receiver;
+    int changes = 0;
+    const auto counted = [&changes] { ++changes; };
+    auto watch = std::make_unique<ProviderWatch<StateProvider<int>>>();
+
+    const QPointer<StateProvider<int>> first = &family(QStringLiteral("card-1"));
+    watch->watch(*first, &receiver, counted);
+    // The same key followed again: the provider is kept, not disposed on the way, and each of its
+    // changes arrives once.
+    watch->watch(family(QStringLiteral("card-1")), &receiver, counted);
+    freeDropped();
+    QVERIFY(first);
+    QCOMPARE(watch->get(), first.data());
+    QCOMPARE(family.find(QStringLiteral("card-1")), first.data());
+    QCOMPARE(first->watchers(), 1);
+    first->set(5);
+    QCOMPARE(changes, 1);
+
+    // Another key: the first is let go (its last watcher gone, it is disposed) and no longer
+    // reaches the receiver.
+    const QPointer<StateProvider<int>> second = &family(QStringLiteral("card-22"));
+    watch->watch(*second, &receiver, counted);
+    QVERIFY(family.find(QStringLiteral("card-1")) == nullptr);
+    freeDropped();
+    QVERIFY(first.isNull());
+    second->set(9);
+    QCOMPARE(changes, 2);
+
+    // The watch gone with its owner: released, and nothing forwarded any more.
+    second->acquire();
+    watch.reset();
+    QCOMPARE(second->watchers(), 1);
+    second->set(10);
+    QCOMPARE(changes, 2);
+    second->release();
 }
 
 void TstState::stateProviderInvalidateRestoresInitial() {

@@ -28,6 +28,8 @@ QImage renderPdfThumbnail(const QByteArray &bytes, QSize size) {
 AttachmentThumbnailSource::AttachmentThumbnailSource(QQuickItem *parent)
     : QQuickPaintedItem(parent) {}
 
+AttachmentThumbnailSource::~AttachmentThumbnailSource() = default;
+
 void AttachmentThumbnailSource::setPath(const QString &path) {
     if (path == m_path) {
         return;
@@ -47,25 +49,15 @@ void AttachmentThumbnailSource::setThumbnail(const QString &thumbnail) {
 }
 
 void AttachmentThumbnailSource::refresh() {
-    if (m_url) {
-        disconnect(m_url, nullptr, this, nullptr);
-    }
-    if (m_bytes) {
-        disconnect(m_bytes, nullptr, this, nullptr);
-    }
-    m_url = nullptr;
-    m_bytes = nullptr;
+    m_url.reset();
+    m_bytes.reset();
     ProviderScope *scope = ProviderScope::current();
     DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
     if (data && !m_path.isEmpty()) {
         if (m_thumbnail == u"image") {
-            m_url = &data->thumbnailUrl(m_path);
-            connect(m_url, &ProviderBase::changed, this, &AttachmentThumbnailSource::take);
-            m_url->value();
+            m_url.watch(data->thumbnailUrl(m_path), this, &AttachmentThumbnailSource::take);
         } else if (m_thumbnail == u"pdf") {
-            m_bytes = &data->thumbnailBytes(m_path);
-            connect(m_bytes, &ProviderBase::changed, this, &AttachmentThumbnailSource::take);
-            m_bytes->value();
+            m_bytes.watch(data->thumbnailBytes(m_path), this, &AttachmentThumbnailSource::take);
         }
     }
     take();

@@ -4,8 +4,9 @@
 // or the first page of a small PDF drawn into the item. Until that is there, and when it cannot
 // be had, `ready` stays false and the view shows the icon tile. Nothing here reports a failure.
 
+#include "platform/state/provider_watch.h"
+
 #include <QImage>
-#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -32,6 +33,7 @@ class AttachmentThumbnailSource : public QQuickPaintedItem {
 
 public:
     explicit AttachmentThumbnailSource(QQuickItem *parent = nullptr);
+    ~AttachmentThumbnailSource() override;
 
     QString path() const { return m_path; }
     void setPath(const QString &path);
@@ -56,8 +58,9 @@ private:
 
     QString m_path;
     QString m_thumbnail;
-    QPointer<ThumbnailUrlProvider> m_url;
-    QPointer<ThumbnailBytesProvider> m_bytes;
+    // At most one of the two is watched, as `thumbnail` says.
+    ProviderWatch<ThumbnailUrlProvider> m_url;
+    ProviderWatch<ThumbnailBytesProvider> m_bytes;
     QUrl m_imageUrl;
     QImage m_page;
     bool m_ready = false;

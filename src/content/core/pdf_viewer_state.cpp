@@ -7,6 +7,7 @@
 #include "platform/state/provider_scope.h"
 
 #include <QPdfDocument>
+#include <QPointer>
 
 namespace tavrin {
 
@@ -94,18 +95,14 @@ void PdfViewerState::loadDocument() {
 }
 
 void PdfViewerState::watchHighlights() {
-    if (m_highlights) {
-        disconnect(m_highlights, nullptr, this, nullptr);
-    }
-    m_highlights = nullptr;
+    m_highlights.reset();
     const QString cardId = m_attachment.value(QStringLiteral("bookmarkId")).toString();
     ProviderScope *scope = ProviderScope::current();
     DataProviders *data = scope ? scope->get<DataProviders>() : nullptr;
     if (data && !cardId.isEmpty()) {
-        m_highlights = &data->highlights(cardId);
-        connect(m_highlights, &ProviderBase::changed, this, &PdfViewerState::highlightsChanged);
+        m_highlights.watch(data->highlights(cardId), this, &PdfViewerState::highlightsChanged);
         // Right after set-up, without waiting for a frame: every opening reloads the card's list.
-        QPointer<HighlightsNotifier> notifier = m_highlights;
+        QPointer<HighlightsNotifier> notifier = m_highlights.get();
         QMetaObject::invokeMethod(
             this,
             [notifier] {
@@ -177,7 +174,7 @@ QCoro::Task<bool> PdfViewerState::saveHighlightAsync(QString text, QString note,
         co_return false;
     }
     QPointer<PdfViewerState> self(this);
-    QPointer<HighlightsNotifier> notifier = m_highlights;
+    QPointer<HighlightsNotifier> notifier = m_highlights.get();
     if (!notifier) {
         emit failed(QStringLiteral("Не удалось создать хайлайт: нет карточки"));
         co_return false;
@@ -213,7 +210,7 @@ void PdfViewerState::deleteHighlight(const QString &highlightId) {
 
 QCoro::Task<bool> PdfViewerState::deleteHighlightAsync(QString highlightId) {
     QPointer<PdfViewerState> self(this);
-    QPointer<HighlightsNotifier> notifier = m_highlights;
+    QPointer<HighlightsNotifier> notifier = m_highlights.get();
     if (!notifier) {
         co_return false;
     }

@@ -5,12 +5,13 @@
 // editor's save and the sheet's delete. A failed save or delete leaves the list as it was and
 // says why (failed()), so the editor keeps the typed passage and the sheet stays.
 
+#include "platform/state/provider_watch.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QQmlParserStatus>
 #include <QSizeF>
 #include <QString>
@@ -104,7 +105,7 @@ private:
     QByteArray m_bytes;
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfDocument> m_document;
-    QPointer<HighlightsNotifier> m_highlights;
+    ProviderWatch<HighlightsNotifier> m_highlights;
     Status m_status = Loading;
     int m_pageCount = 0;
     qreal m_pageAspect = 1 / 1.4142;

@@ -22,10 +22,12 @@ public:
     // Watches `provider`, runs `onChanged` of `receiver` on each of its changes and starts its
     // first load (reading the value is what starts it).
     template <typename Receiver, typename Slot> void watch(P &provider, Receiver *receiver, Slot onChanged) {
+        // Held before the one watched so far is let go: when that is this same provider (an owner
+        // following its key again), its last release would dispose of it on the way.
+        provider.acquire();
         reset();
         m_provider = &provider;
         m_connection = QObject::connect(&provider, &ProviderBase::changed, receiver, onChanged);
-        provider.acquire();
         provider.value();
     }
 
