@@ -240,6 +240,15 @@ Item {
             tryVerify(function () { return findChild(page, "selectionActionBar").visible }, 3000)
             waitForItemPolished(view.layout)
             tryVerify(function () { return !view.flickable.moving }, 3000)
+            // On a busy machine the re-layout can still be under way: the row is tapped once it
+            // stays in place between two looks.
+            let seen = null
+            tryVerify(function () {
+                const at = view.layout.itemAtIndex(1).mapToItem(null, 0, 0)
+                const still = seen !== null && seen.x === at.x && seen.y === at.y
+                seen = at
+                return still
+            }, 3000)
             mouseClick(view.layout.itemAtIndex(1), 100, 10)
             compare(page.listState.selectedIds.length, 2)
             const bar = findChild(page, "selectionActionBar")
