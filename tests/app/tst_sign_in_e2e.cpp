@@ -5,6 +5,7 @@
 #include "app/app_scope.h"
 #include "backend_test_support.h"
 #include "platform/backend/backend_client.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
@@ -14,7 +15,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -109,8 +109,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
-        m_scope = std::make_unique<tavrin::AppScope>(
-            tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
+        m_scope = m_quick.createScope(backend.config);
         tavrin::BackendClient &client = m_scope->backend();
         m_backend = std::make_unique<SignInBackend>(client);
         m_backend->email = tavrin::test::uniqueEmail(QStringLiteral("sign-in"));
@@ -122,7 +121,7 @@ public slots:
         qmlRegisterSingletonInstance("TavrinSignInTest", 1, 0, "SignInBackend", m_backend.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_backend.reset();
@@ -130,7 +129,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    tavrin::test::QuickTestSetup m_quick;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<SignInBackend> m_backend;
 };

@@ -7,12 +7,12 @@
 #include "backend_proxy.h"
 #include "backend_test_support.h"
 #include "common/describe_error.h"
-#include "common/image_cache_factory.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 #include "data/data_providers.h"
 #include "platform/backend/backend_client.h"
 #include "support/loopback_http_server.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
@@ -20,7 +20,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -137,8 +136,7 @@ public slots:
         m_proxy = std::make_unique<BackendProxy>(backend.config.baseUrl);
         BackendConfig config = backend.config;
         config.baseUrl = m_proxy->url();
-        m_scope = std::make_unique<AppScope>(
-            AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), config});
+        m_scope = m_quick.createScope(config);
         BackendClient &client = m_scope->backend();
         tavrin::test::initializeAndSignUp(client, uniqueEmail(QStringLiteral("card-editor")));
         m_pages = std::make_unique<LoopbackHttpServer>();
@@ -153,10 +151,7 @@ public slots:
         qmlRegisterSingletonInstance("TavrinEditorTest", 1, 0, "EditorBackend", m_backend.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installImageCache(*engine, m_imageCache);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_backend.reset();
@@ -166,8 +161,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    QuickTestSetup m_quick;
     std::shared_ptr<int> m_calls = std::make_shared<int>(0);
     std::unique_ptr<BackendProxy> m_proxy;
     std::unique_ptr<LoopbackHttpServer> m_pages;

@@ -6,16 +6,15 @@
 #include "app/router/router.h"
 #include "backend_test_support.h"
 #include "card_fixtures.h"
-#include "common/image_cache_factory.h"
 #include "data/cards/card_list_model.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
 #include <QAbstractItemModel>
 #include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -108,8 +107,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
-        m_scope = std::make_unique<tavrin::AppScope>(
-            tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
+        m_scope = m_quick.createScope(backend.config);
         tavrin::BackendClient &client = m_scope->backend();
         const std::string userId = tavrin::test::initializeAndSignUp(
             client, tavrin::test::uniqueEmail(QStringLiteral("cards-page")));
@@ -137,10 +135,7 @@ public slots:
         qmlRegisterSingletonInstance("TavrinCardsTest", 1, 0, "CardFixtures", &m_fixtures);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        tavrin::installImageCache(*engine, m_imageCache);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_backend.reset();
@@ -148,8 +143,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    tavrin::ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    tavrin::test::QuickTestSetup m_quick;
     tavrin::test::CardFixtures m_fixtures;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<CardsBackend> m_backend;

@@ -7,7 +7,6 @@
 #include "app/app_scope.h"
 #include "app/theme/theme_notifiers.h"
 #include "backend_test_support.h"
-#include "common/image_cache_factory.h"
 #include "content/settings/ai_settings_provider.h"
 #include "data/cards/card_repository.h"
 #include "data/data_providers.h"
@@ -16,6 +15,7 @@
 #include "platform/env_text.h"
 #include "platform/preferences.h"
 #include "services/ai/ai_service_config.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
@@ -23,7 +23,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
 
@@ -166,18 +165,14 @@ public slots:
         if (ai.baseUrl.isEmpty() || ai.token.isEmpty()) {
             qFatal("the local backend runs no AI service (is tavrin-ai built?)");
         }
-        m_scope = std::make_unique<AppScope>(
-            AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config, ai});
+        m_scope = m_quick.createScope(backend.config, ai);
         BackendClient &client = m_scope->backend();
         tavrin::test::initializeAndSignUp(client, uniqueEmail(QStringLiteral("ai-panel")));
         m_backend = std::make_unique<AiTestBackend>(*m_scope);
         qmlRegisterSingletonInstance("TavrinAiTest", 1, 0, "AiBackend", m_backend.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installImageCache(*engine, m_imageCache);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_backend.reset();
@@ -185,8 +180,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    QuickTestSetup m_quick;
     std::unique_ptr<AppScope> m_scope;
     std::unique_ptr<AiTestBackend> m_backend;
 };

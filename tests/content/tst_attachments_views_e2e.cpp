@@ -7,12 +7,12 @@
 #include "app/app_scope.h"
 #include "app/theme/theme_notifiers.h"
 #include "backend_test_support.h"
-#include "common/image_cache_factory.h"
-#include "content/core/external_links.h"
 #include "data/attachments/attachment_files.h"
 #include "data/attachments/attachment_storage.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
+#include "support/link_recorder.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
@@ -68,10 +68,9 @@ QByteArray makePng() {
 } // namespace
 
 // What the QML tests ask of the setup: the card, files on disk, and the recorded outside links.
-class AttachmentsFixture : public QObject {
+class AttachmentsFixture : public tavrin::test::LinkRecorder {
     Q_OBJECT
     Q_PROPERTY(QString cardId MEMBER m_cardId CONSTANT)
-    Q_PROPERTY(QStringList openedLinks READ openedLinks NOTIFY openedLinksChanged)
     // Screenshots for review go here when TAVRIN_SHOTS names a folder; empty otherwise.
     Q_PROPERTY(QString shotsDir MEMBER m_shotsDir CONSTANT)
 
@@ -110,15 +109,6 @@ public:
         }
     }
 
-    QStringList openedLinks() const { return m_opened; }
-    void record(const QUrl &url) {
-        m_opened.append(url.toString());
-        emit openedLinksChanged();
-    }
-    Q_INVOKABLE void clearOpenedLinks() {
-        m_opened.clear();
-        emit openedLinksChanged();
-    }
     // A file of the test folder as a file URL.
     Q_INVOKABLE QUrl fileUrl(const QString &name) const { return QUrl::fromLocalFile(m_dir.filePath(name)); }
 
@@ -134,12 +124,6 @@ public:
             qFatal("cannot write %s", qPrintable(name));
         }
     }
-
-signals:
-    void openedLinksChanged();
-
-private:
-    QStringList m_opened;
 };
 
 class Setup : public QObject {
@@ -148,8 +132,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
-        m_scope = std::make_unique<tavrin::AppScope>(
-            tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
+        m_scope = m_quick.createScope(backend.config);
         tavrin::BackendClient &client = m_scope->backend();
         const std::string userId =
             tavrin::test::initializeAndSignUp(client, tavrin::test::uniqueEmail(QStringLiteral("files")));
@@ -180,18 +163,11 @@ public slots:
         m_fixture->write(QStringLiteral("archive.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
         m_fixture->writeSparse(QStringLiteral("huge.pdf"), tavrin::kMaxAttachmentBytes + 1);
         m_fixture->m_theme = &m_scope->themeMode();
-        AttachmentsFixture *recorder = m_fixture.get();
-        m_scope->provide(new tavrin::ExternalLinks([recorder](const QUrl &url, tavrin::UrlLaunchMode) {
-            recorder->record(url);
-            return true;
-        }));
+        m_fixture->recordLinksOf(*m_scope);
         qmlRegisterSingletonInstance("TavrinAttachmentsTest", 1, 0, "Fixture", m_fixture.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        tavrin::installImageCache(*engine, m_imageCache);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_scope.reset();
@@ -199,8 +175,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    tavrin::ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    tavrin::test::QuickTestSetup m_quick;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<AttachmentsFixture> m_fixture;
 };

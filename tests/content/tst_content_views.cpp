@@ -2,10 +2,10 @@
 // files, and that the views scroll and select as they should.
 
 #include "app/app_scope.h"
+#include "support/quick_test_setup.h"
 
 #include <QByteArray>
 #include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -54,17 +54,16 @@ class Setup : public QObject {
 
 public slots:
     void applicationAvailable() {
-        m_scope = std::make_unique<tavrin::AppScope>(
-            tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini"))});
+        m_scope = m_quick.createScope();
         qmlRegisterSingletonInstance("TavrinContentTest", 1, 0, "ContentFixtures", &m_fixtures);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() { m_scope.reset(); }
 
 private:
-    QTemporaryDir m_dir;
+    tavrin::test::QuickTestSetup m_quick;
     ContentFixtures m_fixtures;
     std::unique_ptr<tavrin::AppScope> m_scope;
 };

@@ -4,15 +4,14 @@
 
 #include "app/app_scope.h"
 #include "backend_test_support.h"
-#include "common/image_cache_factory.h"
-#include "content/core/external_links.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
+#include "support/link_recorder.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
 #include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -42,33 +41,16 @@ const char *const articleHtml =
 } // namespace
 
 // What the QML tests ask of the backend and of the recording opener.
-class ReaderBackend : public QObject {
+class ReaderBackend : public tavrin::test::LinkRecorder {
     Q_OBJECT
     Q_PROPERTY(QString articleId MEMBER m_articleId CONSTANT)
     Q_PROPERTY(QString textOnlyId MEMBER m_textOnlyId CONSTANT)
     Q_PROPERTY(QString emptyId MEMBER m_emptyId CONSTANT)
-    Q_PROPERTY(QStringList openedLinks READ openedLinks NOTIFY openedLinksChanged)
 
 public:
     QString m_articleId;
     QString m_textOnlyId;
     QString m_emptyId;
-
-    QStringList openedLinks() const { return m_opened; }
-    void record(const QUrl &url) {
-        m_opened.append(url.toString());
-        emit openedLinksChanged();
-    }
-    Q_INVOKABLE void clearOpenedLinks() {
-        m_opened.clear();
-        emit openedLinksChanged();
-    }
-
-signals:
-    void openedLinksChanged();
-
-private:
-    QStringList m_opened;
 };
 
 class Setup : public QObject {
@@ -77,8 +59,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
-        m_scope = std::make_unique<tavrin::AppScope>(
-            tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
+        m_scope = m_quick.createScope(backend.config);
         tavrin::BackendClient &client = m_scope->backend();
         const std::string userId =
             tavrin::test::initializeAndSignUp(client, tavrin::test::uniqueEmail(QStringLiteral("reader")));
@@ -104,18 +85,11 @@ public slots:
         m_backend->m_articleId = QString::fromStdString(inserted.value->at(0).at("id").get<std::string>());
         m_backend->m_textOnlyId = QString::fromStdString(inserted.value->at(1).at("id").get<std::string>());
         m_backend->m_emptyId = QString::fromStdString(inserted.value->at(2).at("id").get<std::string>());
-        ReaderBackend *recorder = m_backend.get();
-        m_scope->provide(new tavrin::ExternalLinks([recorder](const QUrl &url, tavrin::UrlLaunchMode) {
-            recorder->record(url);
-            return true;
-        }));
+        m_backend->recordLinksOf(*m_scope);
         qmlRegisterSingletonInstance("TavrinReaderTest", 1, 0, "ReaderBackend", m_backend.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        tavrin::installImageCache(*engine, m_imageCache);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_scope.reset();
@@ -123,8 +97,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    tavrin::ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    tavrin::test::QuickTestSetup m_quick;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<ReaderBackend> m_backend;
 };

@@ -8,11 +8,11 @@
 #include "data/data_providers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
 #include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -109,8 +109,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
-        m_scope = std::make_unique<tavrin::AppScope>(
-            tavrin::AppScope::Options{m_dir.filePath(QStringLiteral("prefs.ini")), backend.config});
+        m_scope = m_quick.createScope(backend.config);
         tavrin::BackendClient &client = m_scope->backend();
         const std::string userId = tavrin::test::initializeAndSignUp(
             client, tavrin::test::uniqueEmail(QStringLiteral("organisation")));
@@ -118,7 +117,7 @@ public slots:
         qmlRegisterSingletonInstance("TavrinOrganisationTest", 1, 0, "OrganisationBackend", m_backend.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_backend.reset();
@@ -126,7 +125,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    tavrin::test::QuickTestSetup m_quick;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<OrganisationBackend> m_backend;
 };

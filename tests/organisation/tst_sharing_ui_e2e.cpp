@@ -9,13 +9,12 @@
 #include "data/data_providers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 #include "test_account.h"
 
 #include <QQmlEngine>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -98,12 +97,8 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         m_local = tavrin::test::LocalBackend::fromEnvironment();
-        const QString file = m_dir.filePath(QStringLiteral("prefs.ini"));
-        if (qEnvironmentVariable("TAVRIN_DARK") == QStringLiteral("1")) {
-            QSettings settings(file, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("theme_mode"), 2);
-        }
-        m_scope = std::make_unique<tavrin::AppScope>(tavrin::AppScope::Options{file, m_local.config});
+        m_quick.storeDarkThemeOnRequest();
+        m_scope = m_quick.createScope(m_local.config);
         tavrin::BackendClient &client = m_scope->backend();
         const QString email = tavrin::test::uniqueEmail(QStringLiteral("sharing-ui"));
         const std::string me = tavrin::test::initializeAndSignUp(client, email);
@@ -142,7 +137,7 @@ public slots:
         qmlRegisterSingletonInstance("TavrinSharingTest", 1, 0, "SharingBackend", m_backend.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_backend.reset();
@@ -151,7 +146,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    tavrin::test::QuickTestSetup m_quick;
     tavrin::test::LocalBackend m_local;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<tavrin::test::TestAccount> m_other;

@@ -1,18 +1,15 @@
 // Qt Quick tests: the QML components and views, offscreen, inside a real application scope.
 
+#include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "app/router/router.h"
 #include "card_fixtures.h"
-#include "common/image_cache_factory.h"
+#include "support/quick_test_setup.h"
 
 #include <QQmlEngine>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
-
-#include "app/app_qml_plugins.h"
 
 // Lets a test sign in and out without a backend; the end-to-end tests use the real one.
 class TestSession : public QObject {
@@ -32,28 +29,20 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         // accent 2 and dark mode stored before start: the root view must come up with them.
-        const QString file = m_dir.filePath(QStringLiteral("prefs.ini"));
-        {
-            QSettings settings(file, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("accent_index"), 2);
-            settings.setValue(QStringLiteral("theme_mode"), 2);
-        }
-        m_scope = std::make_unique<tavrin::AppScope>(tavrin::AppScope::Options{file});
+        m_quick.storePreference(QStringLiteral("accent_index"), 2);
+        m_quick.storePreference(QStringLiteral("theme_mode"), 2);
+        m_scope = m_quick.createScope();
         m_scope->router().setSignedInQuery([this] { return m_session.signedIn; });
         qmlRegisterSingletonInstance("TavrinTest", 1, 0, "TestSession", &m_session);
         qmlRegisterSingletonInstance("TavrinTest", 1, 0, "CardFixtures", &m_cardFixtures);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        tavrin::installImageCache(*engine, m_imageCache);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() { m_scope.reset(); }
 
 private:
-    QTemporaryDir m_dir;
-    tavrin::ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    tavrin::test::QuickTestSetup m_quick;
     TestSession m_session;
     tavrin::test::CardFixtures m_cardFixtures;
     std::unique_ptr<tavrin::AppScope> m_scope;

@@ -6,16 +6,14 @@
 #include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "backend_test_support.h"
-#include "common/image_cache_factory.h"
 #include "models/date_time.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
+#include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
 
 #include <QQmlEngine>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -76,12 +74,8 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
-        const QString file = m_dir.filePath(QStringLiteral("prefs.ini"));
-        if (qEnvironmentVariable("TAVRIN_DARK") == QStringLiteral("1")) {
-            QSettings settings(file, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("theme_mode"), 2);
-        }
-        m_scope = std::make_unique<tavrin::AppScope>(tavrin::AppScope::Options{file, backend.config});
+        m_quick.storeDarkThemeOnRequest();
+        m_scope = m_quick.createScope(backend.config);
         tavrin::BackendClient &client = m_scope->backend();
         const std::string userId =
             tavrin::test::initializeAndSignUp(client, tavrin::test::uniqueEmail(QStringLiteral("reminders")));
@@ -119,10 +113,7 @@ public slots:
         qmlRegisterSingletonInstance("TavrinRemindersTest", 1, 0, "RemindersBackend", m_backend.get());
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        tavrin::installImageCache(*engine, m_imageCache);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_quick.prepareEngine(*engine); }
 
     void cleanupTestCase() {
         m_backend.reset();
@@ -130,8 +121,7 @@ public slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    tavrin::ImageCacheFactory m_imageCache{m_dir.filePath(QStringLiteral("image-cache"))};
+    tavrin::test::QuickTestSetup m_quick;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<RemindersBackend> m_backend;
 };

@@ -4,11 +4,13 @@ import Tavrin.Theme
 import Tavrin.Common
 
 // One AI action of the card page: a tonal button at least 64 high with a 20 px icon above a
-// centred label in small type.
+// centred label in small type, on two lines where one is too narrow.
 AbstractButton {
     id: chip
 
     property string iconName
+    // The label as shown: the text, with soft hyphens where a long word may break.
+    property string labelText: text
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -46,13 +48,14 @@ AbstractButton {
                 color: chip.contentColor
             }
             Text {
+                objectName: "aiActionLabel"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: chip.text
+                text: chip.labelText
                 textFormat: Text.PlainText
-                // A narrow window shrinks a long label rather than cut it.
-                fontSizeMode: Text.HorizontalFit
-                minimumPointSize: 8
+                // A narrow window wraps a long label (at its soft hyphen) and keeps its size, as the
+                // card page's other tiles do.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 font.family: Theme.labelMedium.family
                 font.pointSize: 11.5
                 font.weight: Font.Medium

@@ -5,7 +5,8 @@ import Tavrin.Common
 import Tavrin.ContentCore
 
 // The AI row of the card page: "Нейроописание", "Нейротеги" and "Спросить" side by side, 8 apart,
-// all disabled while an action runs. Nothing at all while AI is off in the settings.
+// all disabled while an action runs, all as high as the highest (a narrow window puts the long
+// label on two lines). Nothing at all while AI is off in the settings.
 Item {
     id: panel
 
@@ -49,7 +50,9 @@ Item {
             objectName: "aiDescriptionChip"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            Layout.fillHeight: true
             text: "Нейроописание"
+            labelText: "Нейро\u00adописание"
             iconName: "auto_awesome"
             enabled: !aiState.busy
             onClicked: aiState.runAiDescription()
@@ -58,6 +61,7 @@ Item {
             objectName: "aiTagsChip"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            Layout.fillHeight: true
             text: "Нейротеги"
             iconName: "sell"
             enabled: !aiState.busy
@@ -67,6 +71,7 @@ Item {
             objectName: "aiAskChip"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            Layout.fillHeight: true
             text: "Спросить"
             iconName: "chat_bubble_outline"
             enabled: !aiState.busy

@@ -241,6 +241,38 @@ Item {
             tryCompare(slot, "shown", true)
         }
 
+        // Every label of the row at one size and whole: in a narrow window the long
+        // "Нейроописание" goes on two lines instead of shrinking, and the three tiles stay equally
+        // wide and equally high; wide, every label keeps to one line.
+        function test_labelsKeepTheirSize_data() {
+            return [{ tag: "360", width: 360, descriptionLines: 2 }, { tag: "1000", width: 1000, descriptionLines: 1 }]
+        }
+        function test_labelsKeepTheirSize(data) {
+            const win = root.Window.window
+            root.width = data.width
+            win.width = data.width
+            const shown = openCard(articleCard())
+            const chips = ["aiDescriptionChip", "aiTagsChip", "aiAskChip"].map(function (name) {
+                return findChild(shown.panel, name)
+            })
+            const labels = chips.map(function (chip) { return findChild(chip, "aiActionLabel") })
+            compare(labels[0].lineCount, data.descriptionLines)
+            compare(labels[1].lineCount, 1)
+            compare(labels[2].lineCount, 1)
+            const lineHeight = labels[1].contentHeight
+            for (let i = 0; i < 3; ++i) {
+                fuzzyCompare(labels[i].contentHeight / labels[i].lineCount, lineHeight, 0.5)
+                verify(labels[i].contentWidth <= labels[i].width + 0.5, labels[i].text)
+                // The layout rounds the shares to whole pixels.
+                fuzzyCompare(chips[i].width, chips[0].width, 1)
+                compare(chips[i].height, chips[0].height)
+            }
+            verify(chips[2].mapToItem(shown.panel, chips[2].width, 0).x <= shown.panel.width + 0.5)
+            shown.page.destroy()
+            root.width = 1000
+            win.width = 1000
+        }
+
         // Screenshots for review (only with TAVRIN_SHOTS_DIR): the panel on the card page, the
         // summary, the tags and the question dialog, 1000 and 360 wide, light and dark.
         function test_zz_screenshots() {
