@@ -1,6 +1,6 @@
 // The rules of sharing as tables: who may change a card, what the collection page offers to the
-// owner, an editor, a viewer and a stranger, the texts of the links handed out, the choices of the
-// share dialog, and what the collection edit dialog offers and saves.
+// owner, an editor, a viewer and a stranger, when a public link is on, the texts of the links
+// handed out, the choices of the share dialog, and what the collection edit dialog offers and saves.
 
 #include "data/sharing/sharing_rules.h"
 #include "organisation/core/collection_edit_form.h"
@@ -46,6 +46,8 @@ private slots:
     void writable();
     void pageRights_data();
     void pageRights();
+    void publicLink_data();
+    void publicLink();
     void links_data();
     void links();
     void choices();
@@ -185,6 +187,29 @@ void TstSharingRules::pageRights() {
     QCOMPARE(rights.owner, manage);
     QCOMPARE(rights.leave, leave);
     QCOMPARE(rights.editCards, editCards);
+}
+
+void TstSharingRules::publicLink_data() {
+    QTest::addColumn<bool>("isPublic");
+    QTest::addColumn<QString>("slug"); // "-" for none
+    QTest::addColumn<bool>("on");
+
+    QTest::addRow("private, no slug") << false << u"-"_s << false;
+    QTest::addRow("private, slug left from before") << false << u"old-slug"_s << false;
+    QTest::addRow("public, slug not given yet") << true << u"-"_s << false;
+    QTest::addRow("public with a slug") << true << u"AbC-_9"_s << true;
+}
+
+void TstSharingRules::publicLink() {
+    QFETCH(bool, isPublic);
+    QFETCH(QString, slug);
+    QFETCH(bool, on);
+    Collection c = collection("mine", "me");
+    c.isPublic = isPublic;
+    if (slug != u"-"_s) {
+        c.publicSlug = slug.toStdString();
+    }
+    QCOMPARE(publicLinkOn(c), on);
 }
 
 void TstSharingRules::links_data() {

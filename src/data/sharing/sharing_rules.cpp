@@ -41,6 +41,10 @@ std::vector<Collection> writableCollections(const std::vector<Collection> &colle
     return writable;
 }
 
+bool publicLinkOn(const Collection &collection) {
+    return collection.isPublic && collection.publicSlug.has_value();
+}
+
 namespace {
 
 QString linkUnder(const QUrl &siteBase, const QString &segment, const QString &value) {

@@ -69,7 +69,7 @@ bool ShareDialogState::linkOn() const {
         return false;
     }
     const std::optional<Collection> collection = m_sources.collections->find(m_collectionId.toStdString());
-    return collection && collection->isPublic && collection->publicSlug.has_value();
+    return collection && publicLinkOn(*collection);
 }
 
 QString ShareDialogState::publicLink() const {
