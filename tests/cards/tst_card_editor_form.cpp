@@ -1,5 +1,5 @@
 // The card editor's rules as tables: the type of a link, a fetched page put into the form, the
-// checks before saving, the new and the edited card, and the tag field.
+// checks before saving, the new and the edited card, the tag field, and the collection field's rows.
 
 #include "cards/core/card_editor_form.h"
 
@@ -296,6 +296,49 @@ private slots:
     void modeFollowsTrimmedLink() {
         QVERIFY(!isLinkMode(u"   "_s));
         QVERIFY(isLinkMode(u" x "_s));
+    }
+
+    void collectionRows_data() {
+        QTest::addColumn<QString>("writable");       // ids, comma separated, in the order the rule gives them
+        QTest::addColumn<QString>("cardCollection"); // "" for a card without collection
+        QTest::addColumn<QStringList>("expected");   // "<id>=<name>" in row order
+
+        QTest::addRow("all writable: list order, not the writable order")
+            << u"d,a,c,b"_s << u""_s << QStringList{u"a=A"_s, u"b=B"_s, u"c=C"_s, u"d=D"_s};
+        QTest::addRow("collections the user may only read are left out")
+            << u"a,c"_s << u""_s << QStringList{u"a=A"_s, u"c=C"_s};
+        QTest::addRow("the card's own collection stays though not writable")
+            << u"a"_s << u"c"_s << QStringList{u"a=A"_s, u"c=C"_s};
+        QTest::addRow("the card's own collection, writable too: one row")
+            << u"a,c"_s << u"c"_s << QStringList{u"a=A"_s, u"c=C"_s};
+        QTest::addRow("nothing writable, card without collection") << u""_s << u""_s << QStringList{};
+        QTest::addRow("the card's collection is not in the list")
+            << u"b"_s << u"gone"_s << QStringList{u"b=B"_s};
+    }
+
+    void collectionRows() {
+        QFETCH(QString, writable);
+        QFETCH(QString, cardCollection);
+        QFETCH(QStringList, expected);
+        const auto named = [](const std::string &id) {
+            Collection collection;
+            collection.id = id;
+            collection.name = QString::fromStdString(id).toUpper().toStdString();
+            return collection;
+        };
+        const std::vector<Collection> all{named("a"), named("b"), named("c"), named("d")};
+        std::vector<Collection> offered;
+        for (const QString &id : writable.split(u',', Qt::SkipEmptyParts)) {
+            offered.push_back(named(id.toStdString()));
+        }
+        const std::optional<std::string> cardIn =
+            cardCollection.isEmpty() ? std::nullopt
+                                     : std::optional<std::string>(cardCollection.toStdString());
+        QStringList rows;
+        for (const auto &[id, name] : editorCollectionRows(all, offered, cardIn)) {
+            rows << id + u'=' + name;
+        }
+        QCOMPARE(rows, expected);
     }
 };
 

@@ -1,7 +1,9 @@
 // The rules of sharing as tables: who may change a card, what the collection page offers to the
-// owner, an editor, a viewer and a stranger, the texts of the links handed out, the choices of the
-// share dialog, and what the collection edit dialog offers and saves.
+// owner, an editor, a viewer and a stranger, when a public link is on, the texts of the links
+// handed out and what their copy and share buttons do, the choices of the share dialog, and what
+// the collection edit dialog offers and saves.
 
+#include "common/qml/snack_bar_controller.h"
 #include "data/sharing/sharing_rules.h"
 #include "organisation/core/collection_edit_form.h"
 #include "organisation/sharing/collaborators_section_state.h"
@@ -9,6 +11,7 @@
 #include "organisation/sharing/invite_link_section_state.h"
 #include "organisation/sharing/invite_page_state.h"
 #include "organisation/sharing/public_collection_page_state.h"
+#include "organisation/sharing/share_targets.h"
 
 #include <QTest>
 #include <map>
@@ -46,8 +49,12 @@ private slots:
     void writable();
     void pageRights_data();
     void pageRights();
+    void publicLink_data();
+    void publicLink();
     void links_data();
     void links();
+    void linkHandoff_data();
+    void linkHandoff();
     void choices();
     void inviteSignIn();
     void parentOptions_data();
@@ -187,6 +194,29 @@ void TstSharingRules::pageRights() {
     QCOMPARE(rights.editCards, editCards);
 }
 
+void TstSharingRules::publicLink_data() {
+    QTest::addColumn<bool>("isPublic");
+    QTest::addColumn<QString>("slug"); // "-" for none
+    QTest::addColumn<bool>("on");
+
+    QTest::addRow("private, no slug") << false << u"-"_s << false;
+    QTest::addRow("private, slug left from before") << false << u"old-slug"_s << false;
+    QTest::addRow("public, slug not given yet") << true << u"-"_s << false;
+    QTest::addRow("public with a slug") << true << u"AbC-_9"_s << true;
+}
+
+void TstSharingRules::publicLink() {
+    QFETCH(bool, isPublic);
+    QFETCH(QString, slug);
+    QFETCH(bool, on);
+    Collection c = collection("mine", "me");
+    c.isPublic = isPublic;
+    if (slug != u"-"_s) {
+        c.publicSlug = slug.toStdString();
+    }
+    QCOMPARE(publicLinkOn(c), on);
+}
+
 void TstSharingRules::links_data() {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("value");
@@ -214,6 +244,53 @@ void TstSharingRules::links() {
     QFETCH(QString, published);
     QCOMPARE(inviteLinkUrl(QUrl(base), value), invite);
     QCOMPARE(publicLinkUrl(QUrl(base), value), published);
+}
+
+void TstSharingRules::linkHandoff_data() {
+    QTest::addColumn<bool>("share"); // the share button; the copy button otherwise
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("shareSheet"); // a share sheet takes the link, not the clipboard
+    QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<QStringList>("shared");
+    QTest::addColumn<QString>("message");
+
+    const QString link = u"https://tavrin.example/invite/t1"_s;
+    const QString copiedText = u"Ссылка скопирована"_s;
+    QTest::addRow("copy") << false << link << false << QStringList{link} << QStringList{} << copiedText;
+    QTest::addRow("copy without a link")
+        << false << u""_s << false << QStringList{} << QStringList{} << u""_s;
+    QTest::addRow("share without a share sheet goes to the clipboard")
+        << true << link << false << QStringList{link} << QStringList{} << copiedText;
+    QTest::addRow("share through a share sheet says nothing")
+        << true << link << true << QStringList{} << QStringList{link} << u""_s;
+    QTest::addRow("share without a link")
+        << true << u""_s << false << QStringList{} << QStringList{} << u""_s;
+}
+
+void TstSharingRules::linkHandoff() {
+    QFETCH(bool, share);
+    QFETCH(QString, link);
+    QFETCH(bool, shareSheet);
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, shared);
+    QFETCH(QString, message);
+    QStringList gotCopied;
+    QStringList gotShared;
+    ShareTargets targets;
+    targets.copy = [&gotCopied](const QString &text) { gotCopied << text; };
+    targets.share = [&gotCopied, &gotShared, shareSheet](const QString &text, const QString &) {
+        (shareSheet ? gotShared : gotCopied) << text;
+        return shareSheet;
+    };
+    SnackBarController snackBars(nullptr);
+    if (share) {
+        shareLinkAndTell(targets, &snackBars, link);
+    } else {
+        copyLinkAndTell(targets, &snackBars, link);
+    }
+    QCOMPARE(gotCopied, copied);
+    QCOMPARE(gotShared, shared);
+    QCOMPARE(snackBars.visible() ? snackBars.text() : QString(), message);
 }
 
 void TstSharingRules::choices() {

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 #include <array>
+#include <unordered_set>
 
 namespace tavrin {
 
@@ -244,6 +245,24 @@ BookmarkType typeOfSegment(int segment) {
     return segment >= 0 && segment < static_cast<int>(kSegments.size())
                ? kSegments[static_cast<std::size_t>(segment)]
                : BookmarkType::link;
+}
+
+std::vector<std::pair<QString, QString>>
+editorCollectionRows(const std::vector<Collection> &all, const std::vector<Collection> &writable,
+                     const std::optional<std::string> &cardCollectionId) {
+    // Indexed once: a user with many collections would otherwise have the list searched per row.
+    std::unordered_set<std::string> offeredIds;
+    offeredIds.reserve(writable.size());
+    for (const Collection &collection : writable) {
+        offeredIds.insert(collection.id);
+    }
+    std::vector<std::pair<QString, QString>> rows;
+    for (const Collection &collection : all) {
+        if (offeredIds.contains(collection.id) || cardCollectionId == collection.id) {
+            rows.emplace_back(QString::fromStdString(collection.id), QString::fromStdString(collection.name));
+        }
+    }
+    return rows;
 }
 
 } // namespace tavrin

@@ -5,11 +5,14 @@
 // and the tag field. CardEditorState runs them; tests reach them directly.
 
 #include "models/card.h"
+#include "models/collection.h"
 #include "services/page_metadata.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 
@@ -81,5 +84,12 @@ QString linkHost(const QString &trimmedLink);
 // and back.
 int typeSegment(BookmarkType type);
 BookmarkType typeOfSegment(int segment);
+
+// The (id, name) rows of the collection field, in the order of `all`: the collections the user may
+// put cards into (`writable`), and the edited card's own collection (`cardCollectionId`) even when
+// it is not one of them, so that the field shows where the card lies.
+std::vector<std::pair<QString, QString>>
+editorCollectionRows(const std::vector<Collection> &all, const std::vector<Collection> &writable,
+                     const std::optional<std::string> &cardCollectionId);
 
 } // namespace tavrin

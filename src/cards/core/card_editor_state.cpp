@@ -10,7 +10,6 @@
 #include "platform/state/provider_scope.h"
 
 #include <QCoro/QCoroSignal>
-#include <algorithm>
 
 namespace tavrin {
 
@@ -135,17 +134,8 @@ QCoro::Task<> CardEditorState::loadCollections() {
 void CardEditorState::rebuildCollectionRows() {
     const std::vector<Collection> writable =
         m_canEdit ? m_canEdit->writableAmong(m_fetchedCollections) : m_fetchedCollections;
-    std::vector<std::pair<QString, QString>> rows;
-    for (const Collection &collection : m_fetchedCollections) {
-        const bool offered = std::any_of(writable.begin(), writable.end(),
-                                         [&](const Collection &w) { return w.id == collection.id; });
-        // The edited card's own collection stays, so the field shows where the card lies.
-        const bool current = m_card && m_card->collectionId == collection.id;
-        if (offered || current) {
-            rows.emplace_back(QString::fromStdString(collection.id), QString::fromStdString(collection.name));
-        }
-    }
-    m_collectionRows = std::move(rows);
+    m_collectionRows =
+        editorCollectionRows(m_fetchedCollections, writable, m_card ? m_card->collectionId : std::nullopt);
     emit collectionsChanged();
     // The chosen collection's row may have arrived only now.
     emit formChanged();

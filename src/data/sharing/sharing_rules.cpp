@@ -1,6 +1,7 @@
 #include "data/sharing/sharing_rules.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tavrin {
 
@@ -31,14 +32,28 @@ bool canEditCardRule(const std::optional<std::string> &collectionId, const std::
 
 std::vector<Collection> writableCollections(const std::vector<Collection> &collections, const QString &userId,
                                             const RoleOf &roleOf) {
+    // The same answer as canEditCardRule for each collection, with the user's own collections
+    // found in one pass: asking the rule per collection would search the whole list every time.
+    const std::string owner = userId.toStdString();
+    std::unordered_set<std::string> ownIds;
+    for (const Collection &collection : collections) {
+        if (collection.userId == owner) {
+            ownIds.insert(collection.id);
+        }
+    }
     std::vector<Collection> writable;
     for (const Collection &collection : collections) {
         const std::optional<CollaboratorRole> role = roleOf ? roleOf(collection.id) : std::nullopt;
-        if (canEditCardRule(collection.id, {}, userId, &collections, role)) {
+        const bool own = ownIds.contains(collection.id);
+        if (!userId.isEmpty() && (own || role == CollaboratorRole::editor)) {
             writable.push_back(collection);
         }
     }
     return writable;
+}
+
+bool publicLinkOn(const Collection &collection) {
+    return collection.isPublic && collection.publicSlug.has_value();
 }
 
 namespace {

@@ -34,6 +34,10 @@ using RoleOf = std::function<std::optional<CollaboratorRole>(const std::string &
 std::vector<Collection> writableCollections(const std::vector<Collection> &collections, const QString &userId,
                                             const RoleOf &roleOf);
 
+// Whether the collection's public link is on: it is public and the backend gave it a slug. A
+// public flag without a slug has no link to show yet, so it counts as off.
+bool publicLinkOn(const Collection &collection);
+
 // "<site base>/invite/<token>" and "<site base>/public/<slug>". A slash ending the base is not
 // doubled; the token or slug is percent-encoded, so a value from the backend can never add a
 // path, a query or a fragment.

@@ -6,6 +6,7 @@
 #include "data/cards/card_providers.h"
 #include "data/collections/collection_list_notifier.h"
 #include "data/sharing/sharing_providers.h"
+#include "data/sharing/sharing_rules.h"
 #include "organisation/core/collection_edit_form.h"
 #include "platform/state/provider_scope.h"
 
@@ -93,7 +94,7 @@ QString CollectionPageState::colorText() const {
 }
 
 bool CollectionPageState::isPublic() const {
-    return m_collection && m_collection->isPublic && m_collection->publicSlug.has_value();
+    return m_collection && publicLinkOn(*m_collection);
 }
 
 QString CollectionPageState::emptyName() const {

@@ -125,22 +125,11 @@ QCoro::Task<> InviteLinkSectionState::createAsync() {
 }
 
 void InviteLinkSectionState::copyLink() {
-    if (m_link.isEmpty()) {
-        return;
-    }
-    if (m_sources.targets.copy) {
-        m_sources.targets.copy(m_link);
-    }
-    show(linkCopiedMessage());
+    copyLinkAndTell(m_sources.targets, m_sources.snackBars, m_link);
 }
 
 void InviteLinkSectionState::shareLink() {
-    if (m_link.isEmpty() || !m_sources.targets.share) {
-        return;
-    }
-    if (!m_sources.targets.share(m_link, QString())) {
-        show(linkCopiedMessage());
-    }
+    shareLinkAndTell(m_sources.targets, m_sources.snackBars, m_link);
 }
 
 } // namespace tavrin

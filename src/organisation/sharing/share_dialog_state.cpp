@@ -15,10 +15,6 @@ QUrl scopeSiteBase() {
     return backend ? backend->config().publicSiteBase : QUrl();
 }
 
-QString linkCopiedMessage() {
-    return QStringLiteral("Ссылка скопирована");
-}
-
 namespace {
 
 ShareDialogState::Sources scopeSources() {
@@ -69,7 +65,7 @@ bool ShareDialogState::linkOn() const {
         return false;
     }
     const std::optional<Collection> collection = m_sources.collections->find(m_collectionId.toStdString());
-    return collection && collection->isPublic && collection->publicSlug.has_value();
+    return collection && publicLinkOn(*collection);
 }
 
 QString ShareDialogState::publicLink() const {
@@ -121,24 +117,11 @@ QCoro::Task<> ShareDialogState::togglePublicLinkAsync() {
 }
 
 void ShareDialogState::copyPublicLink() {
-    const QString link = publicLink();
-    if (link.isEmpty()) {
-        return;
-    }
-    if (m_sources.targets.copy) {
-        m_sources.targets.copy(link);
-    }
-    show(linkCopiedMessage());
+    copyLinkAndTell(m_sources.targets, m_sources.snackBars, publicLink());
 }
 
 void ShareDialogState::sharePublicLink() {
-    const QString link = publicLink();
-    if (link.isEmpty() || !m_sources.targets.share) {
-        return;
-    }
-    if (!m_sources.targets.share(link, QString())) {
-        show(linkCopiedMessage());
-    }
+    shareLinkAndTell(m_sources.targets, m_sources.snackBars, publicLink());
 }
 
 } // namespace tavrin

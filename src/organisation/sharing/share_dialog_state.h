@@ -66,7 +66,5 @@ private:
 
 // The scope's site base for links, or an empty URL.
 QUrl scopeSiteBase();
-// "Ссылка скопирована" after a copy, or after a share that went to the clipboard.
-QString linkCopiedMessage();
 
 } // namespace tavrin

@@ -1,5 +1,7 @@
 #include "organisation/sharing/share_targets.h"
 
+#include "common/qml/snack_bar_controller.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -17,6 +19,31 @@ ShareTargets ShareTargets::desktop() {
         return false;
     };
     return targets;
+}
+
+QString linkCopiedMessage() {
+    return QStringLiteral("Ссылка скопирована");
+}
+
+void copyLinkAndTell(const ShareTargets &targets, SnackBarController *snackBars, const QString &link) {
+    if (link.isEmpty()) {
+        return;
+    }
+    if (targets.copy) {
+        targets.copy(link);
+    }
+    if (snackBars) {
+        snackBars->show(linkCopiedMessage());
+    }
+}
+
+void shareLinkAndTell(const ShareTargets &targets, SnackBarController *snackBars, const QString &link) {
+    if (link.isEmpty() || !targets.share) {
+        return;
+    }
+    if (!targets.share(link, QString()) && snackBars) {
+        snackBars->show(linkCopiedMessage());
+    }
 }
 
 } // namespace tavrin

@@ -8,6 +8,8 @@
 
 namespace tavrin {
 
+class SnackBarController;
+
 struct ShareTargets {
     // Puts the text on the clipboard.
     std::function<void(const QString &text)> copy;
@@ -18,5 +20,15 @@ struct ShareTargets {
     // The clipboard of the application, and the clipboard in place of a share sheet.
     static ShareTargets desktop();
 };
+
+// "Ссылка скопирована" after a copy, or after a share that went to the clipboard.
+QString linkCopiedMessage();
+
+// The copy and share buttons beside a link that a sharing screen shows. Each hands the link on
+// and says "Ссылка скопирована" once it is on the clipboard (a share does, where there is no share
+// sheet); without a link (none made yet, or the public link off) neither does anything. A null
+// snack bar controller only silences the message.
+void copyLinkAndTell(const ShareTargets &targets, SnackBarController *snackBars, const QString &link);
+void shareLinkAndTell(const ShareTargets &targets, SnackBarController *snackBars, const QString &link);
 
 } // namespace tavrin

@@ -126,14 +126,25 @@ Item {
             mouseClick(toggle)
             tryVerify(function () { return findChild(share, "publicLinkBox").visible }, 10000)
             verify(findChild(share, "publicLinkText").text.indexOf("/public/") >= 0)
+            // Copy and share both end on the clipboard here, and each says so with a snack bar of its own.
+            let shown = SnackBars.currentId
+            mouseClick(findChild(share, "copyPublicLink"))
+            tryVerify(function () { return SnackBars.currentId !== shown && SnackBars.text === "Ссылка скопирована" })
+            shown = SnackBars.currentId
+            mouseClick(findChild(share, "sharePublicLink"))
+            tryVerify(function () { return SnackBars.currentId !== shown && SnackBars.text === "Ссылка скопирована" })
             compare(findChild(page, "shareCollectionButton").tip, "Публичная ссылка активна")
             tryVerify(function () { return findChild(share, "collaboratorsEmpty").visible }, 10000)
             // Below the fold of the dialog: pressed from code, as a scrolled view would.
             findChild(share, "createInviteLink").clicked()
             tryVerify(function () { return findChild(share, "inviteLinkBox").visible }, 10000)
             compare(findChild(share, "createInviteLink").text, "Создать новую")
+            shown = SnackBars.currentId
+            findChild(share, "shareInviteLink").clicked()
+            tryVerify(function () { return SnackBars.currentId !== shown && SnackBars.text === "Ссылка скопирована" })
+            shown = SnackBars.currentId
             findChild(share, "copyInviteLink").clicked()
-            tryCompare(SnackBars, "text", "Ссылка скопирована")
+            tryVerify(function () { return SnackBars.currentId !== shown && SnackBars.text === "Ссылка скопирована" })
             shoot("share-dialog")
             mouseClick(findChild(share, "closeShareDialog"))
             tryVerify(function () { return findChild(Dialogs.host, "shareCollectionDialog") === null })

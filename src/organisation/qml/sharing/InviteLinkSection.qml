@@ -47,47 +47,17 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    LinkBox {
         objectName: "inviteLinkBox"
         Layout.fillWidth: true
         Layout.topMargin: 12
         visible: invites.link !== ""
-        implicitHeight: linkRow.implicitHeight + 20
-        radius: 8
-        color: Theme.surfaceContainerHighest
-
-        RowLayout {
-            id: linkRow
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 4
-            spacing: 4
-            TextEdit {
-                objectName: "inviteLinkText"
-                Layout.fillWidth: true
-                text: invites.link
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
-                font: Theme.bodyMedium
-                color: Theme.onSurface
-            }
-            IconButton {
-                objectName: "copyInviteLink"
-                iconName: "content_copy"
-                iconSize: 18
-                tip: "Скопировать"
-                onClicked: invites.copyLink()
-            }
-            IconButton {
-                objectName: "shareInviteLink"
-                iconName: "share"
-                iconSize: 18
-                tip: "Поделиться"
-                onClicked: invites.shareLink()
-            }
-        }
+        link: invites.link
+        textName: "inviteLinkText"
+        copyName: "copyInviteLink"
+        shareName: "shareInviteLink"
+        onCopyClicked: invites.copyLink()
+        onShareClicked: invites.shareLink()
     }
     Text {
         Layout.fillWidth: true

@@ -85,47 +85,17 @@ Item {
                 font: Theme.bodyMedium
                 color: Theme.onSurfaceVariant
             }
-            Rectangle {
+            LinkBox {
                 objectName: "publicLinkBox"
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 visible: share.linkOn
-                implicitHeight: publicRow.implicitHeight + 20
-                radius: 8
-                color: Theme.surfaceContainerHighest
-
-                RowLayout {
-                    id: publicRow
-                    anchors.fill: parent
-                    anchors.leftMargin: 12
-                    anchors.rightMargin: 4
-                    spacing: 4
-                    TextEdit {
-                        objectName: "publicLinkText"
-                        Layout.fillWidth: true
-                        text: share.publicLink
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.WrapAnywhere
-                        font: Theme.bodyMedium
-                        color: Theme.onSurface
-                    }
-                    IconButton {
-                        objectName: "copyPublicLink"
-                        iconName: "content_copy"
-                        iconSize: 18
-                        tip: "Скопировать"
-                        onClicked: share.copyPublicLink()
-                    }
-                    IconButton {
-                        objectName: "sharePublicLink"
-                        iconName: "share"
-                        iconSize: 18
-                        tip: "Поделиться"
-                        onClicked: share.sharePublicLink()
-                    }
-                }
+                link: share.publicLink
+                textName: "publicLinkText"
+                copyName: "copyPublicLink"
+                shareName: "sharePublicLink"
+                onCopyClicked: share.copyPublicLink()
+                onShareClicked: share.sharePublicLink()
             }
             Loader {
                 Layout.topMargin: 8
