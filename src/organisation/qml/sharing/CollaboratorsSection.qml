@@ -18,9 +18,14 @@ ColumnLayout {
         collectionId: section.collectionId
     }
 
-    RowLayout {
+    // The address, the role and the button side by side; in a narrow dialog one under another.
+    GridLayout {
+        id: inviteRow
+        readonly property bool narrow: section.width < 440
         Layout.fillWidth: true
-        spacing: 8
+        columns: narrow ? 1 : 3
+        columnSpacing: 8
+        rowSpacing: 8
 
         AppTextField {
             id: emailField
@@ -36,6 +41,7 @@ ColumnLayout {
         }
         ComboBox {
             objectName: "inviteRole"
+            Layout.fillWidth: inviteRow.narrow
             Layout.preferredWidth: 140
             enabled: !members.busy
             model: members.roleChoices
@@ -44,6 +50,7 @@ ColumnLayout {
         }
         FilledButton {
             objectName: "inviteButton"
+            Layout.alignment: inviteRow.narrow ? Qt.AlignRight : Qt.AlignVCenter
             text: "Пригласить"
             busy: members.busy
             enabled: !members.busy

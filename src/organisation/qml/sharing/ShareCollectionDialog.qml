@@ -44,6 +44,7 @@ Item {
         width: parent.width - 48
         text: "Поделиться коллекцией"
         textFormat: Text.PlainText
+        wrapMode: Text.Wrap
         font: Theme.headlineSmall
         color: Theme.onSurface
     }
