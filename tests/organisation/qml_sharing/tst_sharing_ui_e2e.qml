@@ -150,6 +150,30 @@ Item {
             tryVerify(function () { return findChild(Dialogs.host, "shareCollectionDialog") === null })
         }
 
+        // Every part of the share dialog stays inside it, on a phone-sized window as on a wide one:
+        // the invite address field keeps room to type in.
+        function test_b_shareDialogFits_data() {
+            return [{ tag: "360", width: 360 }, { tag: "900", width: 900 }]
+        }
+        function test_b_shareDialogFits(data) {
+            const wide = root.width
+            root.width = data.width
+            const popup = Dialogs.openDialog(shareDialog, { collectionId: SharingBackend.ownId }, function () {})
+            tryCompare(popup, "opened", true)
+            const share = popup.contentView
+            tryVerify(function () { return findChild(share, "collaboratorsEmpty").visible }, 10000)
+            verify(share.width <= data.width)
+            verify(findChild(share, "inviteEmail").width >= 200)
+            for (const name of ["inviteEmail", "inviteRole", "inviteButton", "closeShareDialog"]) {
+                const part = findChild(share, name)
+                const left = part.mapToItem(share, 0, 0).x
+                verify(left >= 0 && left + part.width <= share.width, name + " inside the dialog")
+            }
+            mouseClick(findChild(share, "closeShareDialog"))
+            tryVerify(function () { return findChild(Dialogs.host, "shareCollectionDialog") === null })
+            root.width = wide
+        }
+
         function test_c_viewerPage() {
             const page = openCollection(SharingBackend.sharedId)
             compare(page.collectionState.title, "Подборка коллеги")
