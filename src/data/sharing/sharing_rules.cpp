@@ -1,7 +1,6 @@
 #include "data/sharing/sharing_rules.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace tavrin {
 
@@ -32,19 +31,14 @@ bool canEditCardRule(const std::optional<std::string> &collectionId, const std::
 
 std::vector<Collection> writableCollections(const std::vector<Collection> &collections, const QString &userId,
                                             const RoleOf &roleOf) {
-    // The same answer as canEditCardRule for each collection, with the user's own collections
-    // found in one pass: asking the rule per collection would search the whole list every time.
+    // The same answer as canEditCardRule for each collection. The rule looks the collection up in
+    // the list to learn its owner; here each one is at hand, so the list is read once, not once per
+    // collection.
     const std::string owner = userId.toStdString();
-    std::unordered_set<std::string> ownIds;
-    for (const Collection &collection : collections) {
-        if (collection.userId == owner) {
-            ownIds.insert(collection.id);
-        }
-    }
     std::vector<Collection> writable;
     for (const Collection &collection : collections) {
         const std::optional<CollaboratorRole> role = roleOf ? roleOf(collection.id) : std::nullopt;
-        const bool own = ownIds.contains(collection.id);
+        const bool own = collection.userId == owner;
         if (!userId.isEmpty() && (own || role == CollaboratorRole::editor)) {
             writable.push_back(collection);
         }
