@@ -21,9 +21,14 @@ ShareTargets ShareTargets::desktop() {
     return targets;
 }
 
+namespace {
+
+// After a copy, or after a share that went to the clipboard.
 QString linkCopiedMessage() {
     return QStringLiteral("Ссылка скопирована");
 }
+
+} // namespace
 
 void copyLinkAndTell(const ShareTargets &targets, SnackBarController *snackBars, const QString &link) {
     if (link.isEmpty()) {

@@ -21,9 +21,6 @@ struct ShareTargets {
     static ShareTargets desktop();
 };
 
-// "Ссылка скопирована" after a copy, or after a share that went to the clipboard.
-QString linkCopiedMessage();
-
 // The copy and share buttons beside a link that a sharing screen shows. Each hands the link on
 // and says "Ссылка скопирована" once it is on the clipboard (a share does, where there is no share
 // sheet); without a link (none made yet, or the public link off) neither does anything. A null
