@@ -59,7 +59,7 @@ void TestUpdateController::initTestCase() {
     const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV");
     QVERIFY2(!envFile.isEmpty(), "TAVRIN_BACKEND_ENV names the local backend's env file");
     m_env = parseEnvText(readEnvFile(envFile).text);
-    QVERIFY2(!m_env.value("TAVRIN_UPDATE_URL").isEmpty(), "the local backend publishes an update host");
+    QVERIFY2(!m_env.value(QStringLiteral("TAVRIN_UPDATE_URL")).isEmpty(), "the local backend publishes an update host");
     for (int i = 0; i < 200 * 1024; ++i) {
         m_package.append(char(i * 7));
     }
@@ -110,7 +110,7 @@ void TestUpdateController::settingsCheckUpToDate() {
     publish(QStringLiteral("0.1.0"), 5, {});
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue("TAVRIN_UPDATE_URL"), "0.1.0", "5"}, recorded, last);
+    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QCOMPARE(m_snackBars.text(), QStringLiteral("Проверяю обновления…"));
@@ -122,7 +122,7 @@ void TestUpdateController::settingsCheckOffersAndInstalls() {
     publish(QStringLiteral("0.2.0"), 7, QStringLiteral("Быстрее читалка"));
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue("TAVRIN_UPDATE_URL"), "0.1.0", "5"}, recorded, last);
+    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QTRY_VERIFY(updates->offered());
@@ -140,8 +140,8 @@ void TestUpdateController::settingsCheckOffersAndInstalls() {
     QCOMPARE(updates->progress(), 1.0);
     QCOMPARE(updates->progressLabel(), QStringLiteral("100%"));
     const QString saved = m_cache.filePath(QStringLiteral("cache/tavrin_0.2.0_amd64.deb"));
-    QCOMPARE(recorded.launches.front(),
-             (InstallerCommand{"/usr/bin/pkexec", {"apt-get", "install", "-y", saved}}));
+    const QStringList arguments{QStringLiteral("apt-get"), QStringLiteral("install"), QStringLiteral("-y"), saved};
+    QCOMPARE(recorded.launches.front(), (InstallerCommand{QStringLiteral("/usr/bin/pkexec"), arguments}));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), m_package);
@@ -152,7 +152,7 @@ void TestUpdateController::settingsCheckGoneScreenShowsNothing() {
     publish(QStringLiteral("0.3.0"), 9, {});
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue("TAVRIN_UPDATE_URL"), "0.1.0", "5"}, recorded, last);
+    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     auto screen = std::make_unique<QObject>();
     updates->checkFromSettings(screen.get());
     screen.reset();
@@ -167,13 +167,13 @@ void TestUpdateController::settingsCheckFailure() {
     std::optional<qint64> last;
     // A host with nothing published at that path answers 400/404.
     auto updates = controller(
-        {envValue("TAVRIN_BACKEND_URL") + QStringLiteral("/storage/v1/object/public/none"), "0.1.0", "5"},
+        {envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/public/none"), QStringLiteral("0.1.0"), QStringLiteral("5")},
         recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QTRY_COMPARE(m_snackBars.text(), QStringLiteral("Не удалось проверить обновления. Проверьте сеть."));
     // An update host reached over plain http elsewhere than this machine is never asked.
-    auto insecure = controller({QStringLiteral("http://updates.example/base"), "0.1.0", "5"}, recorded, last);
+    auto insecure = controller({QStringLiteral("http://updates.example/base"), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     insecure->checkFromSettings(&screen);
     QTRY_COMPARE(m_snackBars.text(), QStringLiteral("Не удалось проверить обновления. Проверьте сеть."));
 }
@@ -182,7 +182,7 @@ void TestUpdateController::startupCheckOncePerRunWithAction() {
     publish(QStringLiteral("0.4.0"), 11, QStringLiteral("Заметки"));
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue("TAVRIN_UPDATE_URL"), "0.1.0", "5"}, recorded, last);
+    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     QObject banner;
     updates->scheduleStartupCheck(&banner);
     QTRY_COMPARE(m_snackBars.text(), QStringLiteral("Доступна версия 0.4.0.11 — Заметки"));
@@ -199,7 +199,7 @@ void TestUpdateController::startupCheckOncePerRunWithAction() {
 
     // The action downloads and starts the installer.
     m_snackBars.show(QStringLiteral("x"));
-    auto again = controller({envValue("TAVRIN_UPDATE_URL"), "0.1.0", "5"}, recorded, last);
+    auto again = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     again->scheduleStartupCheck(&banner);
     QTRY_COMPARE(m_snackBars.actionText(), QStringLiteral("Обновить"));
     m_snackBars.triggerAction();
@@ -216,18 +216,17 @@ void TestUpdateController::startupOfferWithoutUrlHasNoAction() {
     out.write(R"({"build": 40, "version": "2.0", "url": "", "winUrl": "https://example.invalid/s.exe"})");
     out.close();
     QProcess curl;
-    const QString key = envValue("TAVRIN_SERVICE_KEY");
-    curl.start(QStringLiteral("curl"),
-               {"-fsS", "-o", "/dev/null", "-X", "POST", "-H", "apikey: " + key, "-H",
-                "Authorization: Bearer " + key, "-H", "x-upsert: true", "-H",
-                "Content-Type: application/json", "--data-binary", "@" + manifest,
-                envValue("TAVRIN_BACKEND_URL") + "/storage/v1/object/updates/version.json"});
+    const QString key = envValue(QStringLiteral("TAVRIN_SERVICE_KEY"));
+    curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-fsS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"), QStringLiteral("apikey: ") + key, QStringLiteral("-H"),
+                QStringLiteral("Authorization: Bearer ") + key, QStringLiteral("-H"), QStringLiteral("x-upsert: true"), QStringLiteral("-H"),
+                QStringLiteral("Content-Type: application/json"), QStringLiteral("--data-binary"), QStringLiteral("@") + manifest,
+                envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/updates/version.json")});
     QVERIFY(curl.waitForFinished(15000));
     QCOMPARE(curl.exitCode(), 0);
 
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue("TAVRIN_UPDATE_URL"), "0.1.0", "5"}, recorded, last);
+    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     m_snackBars.dismiss();
     QObject banner;
     updates->scheduleStartupCheck(&banner);
@@ -239,17 +238,16 @@ void TestUpdateController::failedDownloadIsReported() {
     publish(QStringLiteral("0.5.0"), 13, {});
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue("TAVRIN_UPDATE_URL"), "0.1.0", "5"}, recorded, last);
+    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QTRY_VERIFY(updates->offered());
     // The package goes away between the check and the download.
     QProcess curl;
-    const QString key = envValue("TAVRIN_SERVICE_KEY");
-    curl.start(QStringLiteral("curl"),
-               {"-fsS", "-o", "/dev/null", "-X", "DELETE", "-H", "apikey: " + key, "-H",
-                "Authorization: Bearer " + key,
-                envValue("TAVRIN_BACKEND_URL") + "/storage/v1/object/updates/tavrin_0.5.0_amd64.deb"});
+    const QString key = envValue(QStringLiteral("TAVRIN_SERVICE_KEY"));
+    curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-fsS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-X"), QStringLiteral("DELETE"), QStringLiteral("-H"), QStringLiteral("apikey: ") + key, QStringLiteral("-H"),
+                QStringLiteral("Authorization: Bearer ") + key,
+                envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/updates/tavrin_0.5.0_amd64.deb")});
     QVERIFY(curl.waitForFinished(15000));
     QCOMPARE(curl.exitCode(), 0);
     updates->acceptOffer();

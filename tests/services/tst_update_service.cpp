@@ -60,27 +60,27 @@ void TestUpdateService::manifestAgainstInstalled_data() {
     QTest::addColumn<qint64>("build");
 
     using S = UpdateCheckStatus;
-    QTest::newRow("newer build") << QByteArray(R"({"build":27,"version":"1.4.0"})") << "26"
+    QTest::newRow("newer build") << QByteArray(R"({"build":27,"version":"1.4.0"})") << QStringLiteral("26")
                                  << S::UpdateAvailable << 27LL;
-    QTest::newRow("same build") << QByteArray(R"({"build":27})") << "27" << S::UpToDate << 0LL;
-    QTest::newRow("no build") << QByteArray(R"({"version":"9.9"})") << "1" << S::UpToDate << 0LL;
-    QTest::newRow("fraction truncated") << QByteArray(R"({"build":12.7})") << "12" << S::UpToDate << 0LL;
-    QTest::newRow("fraction above") << QByteArray(R"({"build":12.7})") << "11" << S::UpdateAvailable << 12LL;
+    QTest::newRow("same build") << QByteArray(R"({"build":27})") << QStringLiteral("27") << S::UpToDate << 0LL;
+    QTest::newRow("no build") << QByteArray(R"({"version":"9.9"})") << QStringLiteral("1") << S::UpToDate << 0LL;
+    QTest::newRow("fraction truncated") << QByteArray(R"({"build":12.7})") << QStringLiteral("12") << S::UpToDate << 0LL;
+    QTest::newRow("fraction above") << QByteArray(R"({"build":12.7})") << QStringLiteral("11") << S::UpdateAvailable << 12LL;
     QTest::newRow("installed not a number")
-        << QByteArray(R"({"build":1})") << "dev" << S::UpdateAvailable << 1LL;
-    QTest::newRow("build as text") << QByteArray(R"({"build":"27"})") << "1" << S::Error << 0LL;
+        << QByteArray(R"({"build":1})") << QStringLiteral("dev") << S::UpdateAvailable << 1LL;
+    QTest::newRow("build as text") << QByteArray(R"({"build":"27"})") << QStringLiteral("1") << S::Error << 0LL;
     QTest::newRow("version as number")
-        << QByteArray(R"({"build":2,"version":1.4})") << "1" << S::Error << 0LL;
-    QTest::newRow("not an object") << QByteArray(R"([{"build":2}])") << "1" << S::Error << 0LL;
-    QTest::newRow("not json") << QByteArray("build=2") << "1" << S::Error << 0LL;
-    QTest::newRow("invalid utf-8") << QByteArray("{\"build\":2,\"notes\":\"\xff\xfe\"}") << "1" << S::Error
+        << QByteArray(R"({"build":2,"version":1.4})") << QStringLiteral("1") << S::Error << 0LL;
+    QTest::newRow("not an object") << QByteArray(R"([{"build":2}])") << QStringLiteral("1") << S::Error << 0LL;
+    QTest::newRow("not json") << QByteArray("build=2") << QStringLiteral("1") << S::Error << 0LL;
+    QTest::newRow("invalid utf-8") << QByteArray("{\"build\":2,\"notes\":\"\xff\xfe\"}") << QStringLiteral("1") << S::Error
                                    << 0LL;
     QTest::newRow("nulls are absent")
-        << QByteArray(R"({"build":3,"url":null,"winUrl":null,"notes":null,"version":null})") << "1"
+        << QByteArray(R"({"build":3,"url":null,"winUrl":null,"notes":null,"version":null})") << QStringLiteral("1")
         << S::UpdateAvailable << 3LL;
-    QTest::newRow("null build is absent") << QByteArray(R"({"build":null})") << "0" << S::UpToDate << 0LL;
-    QTest::newRow("bad digest") << QByteArray(R"({"build":3,"sha256":"abc"})") << "1" << S::Error << 0LL;
-    QTest::newRow("too deep") << QByteArray(R"({"build":3,"x":[[[[[[[[[[1]]]]]]]]]]})") << "1" << S::Error
+    QTest::newRow("null build is absent") << QByteArray(R"({"build":null})") << QStringLiteral("0") << S::UpToDate << 0LL;
+    QTest::newRow("bad digest") << QByteArray(R"({"build":3,"sha256":"abc"})") << QStringLiteral("1") << S::Error << 0LL;
+    QTest::newRow("too deep") << QByteArray(R"({"build":3,"x":[[[[[[[[[[1]]]]]]]]]]})") << QStringLiteral("1") << S::Error
                               << 0LL;
 }
 
@@ -126,16 +126,16 @@ void TestUpdateService::installerAddress() {
     info.url.clear();
     QCOMPARE(installerUrl(info), QStringLiteral("https://h/setup.exe"));
 
-    QVERIFY(isTrustedUpdateAddress(QUrl("https://updates.example/v.json")));
-    QVERIFY(isTrustedUpdateAddress(QUrl("http://127.0.0.1:8080/v.json")));
-    QVERIFY(isTrustedUpdateAddress(QUrl("http://localhost/v.json")));
-    QVERIFY(isTrustedUpdateAddress(QUrl("http://[::1]:9/v.json")));
-    QVERIFY(!isTrustedUpdateAddress(QUrl("http://updates.example/v.json")));
-    QVERIFY(!isTrustedUpdateAddress(QUrl("file:///tmp/a.deb")));
-    QVERIFY(!isTrustedUpdateAddress(QUrl("ftp://updates.example/a.deb")));
-    QVERIFY(isOnUpdateHost(QUrl("https://u.example/x/a.deb"), QUrl("https://u.example/base")));
-    QVERIFY(!isOnUpdateHost(QUrl("https://evil.example/a.deb"), QUrl("https://u.example/base")));
-    QVERIFY(!isOnUpdateHost(QUrl("https://u.example:444/a.deb"), QUrl("https://u.example/base")));
+    QVERIFY(isTrustedUpdateAddress(QUrl(QStringLiteral("https://updates.example/v.json"))));
+    QVERIFY(isTrustedUpdateAddress(QUrl(QStringLiteral("http://127.0.0.1:8080/v.json"))));
+    QVERIFY(isTrustedUpdateAddress(QUrl(QStringLiteral("http://localhost/v.json"))));
+    QVERIFY(isTrustedUpdateAddress(QUrl(QStringLiteral("http://[::1]:9/v.json"))));
+    QVERIFY(!isTrustedUpdateAddress(QUrl(QStringLiteral("http://updates.example/v.json"))));
+    QVERIFY(!isTrustedUpdateAddress(QUrl(QStringLiteral("file:///tmp/a.deb"))));
+    QVERIFY(!isTrustedUpdateAddress(QUrl(QStringLiteral("ftp://updates.example/a.deb"))));
+    QVERIFY(isOnUpdateHost(QUrl(QStringLiteral("https://u.example/x/a.deb")), QUrl(QStringLiteral("https://u.example/base"))));
+    QVERIFY(!isOnUpdateHost(QUrl(QStringLiteral("https://evil.example/a.deb")), QUrl(QStringLiteral("https://u.example/base"))));
+    QVERIFY(!isOnUpdateHost(QUrl(QStringLiteral("https://u.example:444/a.deb")), QUrl(QStringLiteral("https://u.example/base"))));
 }
 
 void TestUpdateService::texts() {
@@ -159,11 +159,19 @@ void TestUpdateService::texts() {
 
 void TestUpdateService::installerCommands() {
     const QString path = QStringLiteral("/c/tavrin-setup.exe");
+    const auto list = [](std::initializer_list<const char *> items) {
+        QStringList out;
+        for (const char *item : items) {
+            out.append(QString::fromUtf8(item));
+        }
+        return out;
+    };
     QCOMPARE(installerCommand(path, true, {}),
-             (InstallerCommand{path, {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART"}}));
-    QCOMPARE(installerCommand("/c/tavrin_1.0_amd64.deb", false, "/usr/bin/pkexec"),
-             (InstallerCommand{"/usr/bin/pkexec", {"apt-get", "install", "-y", "/c/tavrin_1.0_amd64.deb"}}));
-    QCOMPARE(installerCommand("/c/t.deb", false, {}), (InstallerCommand{"xdg-open", {"/c/t.deb"}}));
+             (InstallerCommand{path, list({"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART"})}));
+    const QString deb = QStringLiteral("/c/tavrin_1.0_amd64.deb");
+    const QString pkexec = QStringLiteral("/usr/bin/pkexec");
+    QCOMPARE(installerCommand(deb, false, pkexec), (InstallerCommand{pkexec, list({"apt-get", "install", "-y"}) << deb}));
+    QCOMPARE(installerCommand(deb, false, {}), (InstallerCommand{QStringLiteral("xdg-open"), {deb}}));
 }
 
 void TestUpdateService::dailyGate_data() {
@@ -248,7 +256,7 @@ void TestUpdateService::checkAgainstHost() {
     QNetworkAccessManager network;
     UpdateServiceOptions options;
     options.manifestDeadline = std::chrono::milliseconds(700);
-    UpdateService service(&network, {host.url("/updates/").toString(), "0.1.0", "5"}, options);
+    UpdateService service(&network, {host.url("/updates/").toString(), QStringLiteral("0.1.0"), QStringLiteral("5")}, options);
     const auto outcome = runToEnd(service.checkForUpdate());
     QVERIFY(outcome.value);
     QCOMPARE(outcome.value->status, status);
@@ -266,27 +274,27 @@ void TestUpdateService::download_data() {
     const QByteArray bytes = installerBytes();
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     const ScriptedResponse whole = ScriptedResponse::page(bytes, "application/octet-stream");
-    QTest::newRow("with length") << whole << "/pkg/tavrin_1.0_amd64.deb" << QByteArray() << "" << true;
-    QTest::newRow("hash matches") << whole << "/pkg/tavrin_1.0_amd64.deb" << digest << "" << true;
-    QTest::newRow("hash differs") << whole << "/pkg/tavrin_1.0_amd64.deb" << QByteArray(64, 'a')
-                                  << "the installer does not match the manifest's hash" << true;
+    QTest::newRow("with length") << whole << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << QByteArray() << QStringLiteral("") << true;
+    QTest::newRow("hash matches") << whole << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << digest << QStringLiteral("") << true;
+    QTest::newRow("hash differs") << whole << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << QByteArray(64, 'a')
+                                  << QStringLiteral("the installer does not match the manifest's hash") << true;
     ScriptedResponse noLength = whole;
     noLength.noContentLength = true;
-    QTest::newRow("without length") << noLength << "/pkg/tavrin_1.0_amd64.deb" << QByteArray() << "" << false;
-    QTest::newRow("404") << ScriptedResponse{404, {}, "gone"} << "/pkg/tavrin_1.0_amd64.deb" << QByteArray()
-                         << "HTTP 404" << false;
+    QTest::newRow("without length") << noLength << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << QByteArray() << QStringLiteral("") << false;
+    QTest::newRow("404") << ScriptedResponse{404, {}, "gone"} << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << QByteArray()
+                         << QStringLiteral("HTTP 404") << false;
     ScriptedResponse cut = whole;
     cut.announcedLength = bytes.size() * 2;
-    QTest::newRow("cut mid-body") << cut << "/pkg/tavrin_1.0_amd64.deb" << QByteArray() << "*" << true;
+    QTest::newRow("cut mid-body") << cut << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << QByteArray() << QStringLiteral("*") << true;
     ScriptedResponse stall = whole;
     stall.announcedLength = bytes.size() + 10;
     stall.keepOpen = true;
-    QTest::newRow("stall") << stall << "/pkg/tavrin_1.0_amd64.deb" << QByteArray() << "*" << true;
-    QTest::newRow("no address") << whole << "" << QByteArray() << "no installer address" << false;
-    QTest::newRow("another host") << whole << "https://elsewhere.example/a.deb" << QByteArray()
-                                  << "the installer is not on the update host" << false;
+    QTest::newRow("stall") << stall << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << QByteArray() << QStringLiteral("*") << true;
+    QTest::newRow("no address") << whole << QStringLiteral("") << QByteArray() << QStringLiteral("no installer address") << false;
+    QTest::newRow("another host") << whole << QStringLiteral("https://elsewhere.example/a.deb") << QByteArray()
+                                  << QStringLiteral("the installer is not on the update host") << false;
     QTest::newRow("redirect away") << ScriptedResponse::redirect(302, "http://localhost:1/a.deb")
-                                   << "/pkg/tavrin_1.0_amd64.deb" << QByteArray() << "*" << false;
+                                   << QStringLiteral("/pkg/tavrin_1.0_amd64.deb") << QByteArray() << QStringLiteral("*") << false;
 }
 
 void TestUpdateService::download() {
@@ -304,7 +312,7 @@ void TestUpdateService::download() {
     options.cacheFolder = cache.path();
     options.downloadInactivity = std::chrono::milliseconds(400);
     options.windows = false;
-    UpdateService service(&network, {host.url("/").toString(), "0.1.0", "1"}, options);
+    UpdateService service(&network, {host.url("/").toString(), QStringLiteral("0.1.0"), QStringLiteral("1")}, options);
     UpdateInfo info;
     info.url =
         installerPath.startsWith(QLatin1Char('/')) ? host.url(installerPath).toString() : installerPath;
@@ -317,7 +325,7 @@ void TestUpdateService::download() {
 
     if (error.isEmpty()) {
         QVERIFY2(outcome.value, outcome.error.c_str());
-        QCOMPARE(*outcome.value, QDir(cache.path()).filePath("tavrin_1.0_amd64.deb"));
+        QCOMPARE(*outcome.value, QDir(cache.path()).filePath(QStringLiteral("tavrin_1.0_amd64.deb")));
         QFile file(*outcome.value);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), installerBytes());
@@ -347,7 +355,7 @@ void TestUpdateService::downloadCancelled() {
     QNetworkAccessManager network;
     UpdateServiceOptions options;
     options.cacheFolder = cache.path();
-    UpdateService service(&network, {host.url("/").toString(), "0.1.0", "1"}, options);
+    UpdateService service(&network, {host.url("/").toString(), QStringLiteral("0.1.0"), QStringLiteral("1")}, options);
     UpdateInfo info;
     info.url = host.url("/a.deb").toString();
     auto control = std::make_shared<UpdateDownloadControl>();
@@ -366,12 +374,12 @@ void TestUpdateService::installerFileNameIsPlain_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("windows");
     QTest::addColumn<QString>("name");
-    QTest::newRow("package") << "https://h/p/tavrin_0.2.0_amd64.deb" << false << "tavrin_0.2.0_amd64.deb";
-    QTest::newRow("windows") << "https://h/p/anything.msi" << true << "tavrin-setup.exe";
-    QTest::newRow("escaped dots") << "https://h/p/%2E%2E" << false << "tavrin-update.deb";
-    QTest::newRow("hidden") << "https://h/p/.bashrc" << false << "tavrin-update.deb";
-    QTest::newRow("no name") << "https://h/p/" << false << "tavrin-update.deb";
-    QTest::newRow("spaces") << "https://h/p/a%20b.deb" << false << "tavrin-update.deb";
+    QTest::newRow("package") << QStringLiteral("https://h/p/tavrin_0.2.0_amd64.deb") << false << QStringLiteral("tavrin_0.2.0_amd64.deb");
+    QTest::newRow("windows") << QStringLiteral("https://h/p/anything.msi") << true << QStringLiteral("tavrin-setup.exe");
+    QTest::newRow("escaped dots") << QStringLiteral("https://h/p/%2E%2E") << false << QStringLiteral("tavrin-update.deb");
+    QTest::newRow("hidden") << QStringLiteral("https://h/p/.bashrc") << false << QStringLiteral("tavrin-update.deb");
+    QTest::newRow("no name") << QStringLiteral("https://h/p/") << false << QStringLiteral("tavrin-update.deb");
+    QTest::newRow("spaces") << QStringLiteral("https://h/p/a%20b.deb") << false << QStringLiteral("tavrin-update.deb");
 }
 
 void TestUpdateService::installerFileNameIsPlain() {
