@@ -256,7 +256,7 @@ void TestUpdateService::checkAgainstHost() {
     QNetworkAccessManager network;
     UpdateServiceOptions options;
     options.manifestDeadline = std::chrono::milliseconds(700);
-    UpdateService service(&network, {host.url("/updates/").toString(), QStringLiteral("0.1.0"), QStringLiteral("5")}, options);
+    UpdateService service(&network, {host.url(QStringLiteral("/updates/")).toString(), QStringLiteral("0.1.0"), QStringLiteral("5")}, options);
     const auto outcome = runToEnd(service.checkForUpdate());
     QVERIFY(outcome.value);
     QCOMPARE(outcome.value->status, status);
@@ -312,7 +312,7 @@ void TestUpdateService::download() {
     options.cacheFolder = cache.path();
     options.downloadInactivity = std::chrono::milliseconds(400);
     options.windows = false;
-    UpdateService service(&network, {host.url("/").toString(), QStringLiteral("0.1.0"), QStringLiteral("1")}, options);
+    UpdateService service(&network, {host.url(QStringLiteral("/")).toString(), QStringLiteral("0.1.0"), QStringLiteral("1")}, options);
     UpdateInfo info;
     info.url =
         installerPath.startsWith(QLatin1Char('/')) ? host.url(installerPath).toString() : installerPath;
@@ -355,9 +355,9 @@ void TestUpdateService::downloadCancelled() {
     QNetworkAccessManager network;
     UpdateServiceOptions options;
     options.cacheFolder = cache.path();
-    UpdateService service(&network, {host.url("/").toString(), QStringLiteral("0.1.0"), QStringLiteral("1")}, options);
+    UpdateService service(&network, {host.url(QStringLiteral("/")).toString(), QStringLiteral("0.1.0"), QStringLiteral("1")}, options);
     UpdateInfo info;
-    info.url = host.url("/a.deb").toString();
+    info.url = host.url(QStringLiteral("/a.deb")).toString();
     auto control = std::make_shared<UpdateDownloadControl>();
     std::function<void(double)> progress = [control](double f) {
         if (f > 0.1) {
