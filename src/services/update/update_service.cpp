@@ -135,7 +135,7 @@ QCoro::Task<QString> UpdateService::downloadInstaller(UpdateInfo info, std::func
     bool writeFailed = false;
     const auto pump = [&] {
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 200 || writeFailed) {
+        if (status != 200 || writeFailed || !raw->isOpen()) {
             return;
         }
         const QByteArray chunk = raw->readAll();
