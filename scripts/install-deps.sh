@@ -27,7 +27,7 @@ packages=(
   # colour emoji in titles and notes
   fonts-noto-color-emoji
   # local backend
-  postgresql-15 postgresql-contrib curl openssl
+  postgresql-15 postgresql-contrib curl openssl jq
   # headless UI, screenshots and the credential store for tests
   xvfb xauth x11-utils imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   # media stack for dictation

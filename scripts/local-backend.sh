@@ -4,6 +4,10 @@
 #
 #   scripts/local-backend.sh start <dir> [port]   # port of tavrin-server; a free one when omitted
 #   scripts/local-backend.sh stop <dir>
+#   scripts/local-backend.sh publish-update <dir> <package> <version> <build> [notes]
+#
+# The running backend is also the local update host: a public bucket "updates" holding
+# "version.json" (TAVRIN_UPDATE_URL in backend.env); publish-update offers a package there.
 #
 # On the first start the folder gets fresh secrets (JWT secret, anon and service keys) in
 # <dir>/secrets.env; they are never part of the repository. After a successful start
@@ -25,7 +29,7 @@ die() {
 }
 
 usage() {
-  echo "usage: $0 start <dir> [port] | stop <dir>" >&2
+  echo "usage: $0 start <dir> [port] | stop <dir> | publish-update <dir> <package> <version> <build> [notes]" >&2
   exit 2
 }
 
@@ -148,6 +152,51 @@ stop_server() {
   rm -f "$dir/server.pid"
 }
 
+# The update host of the local run: a public bucket "updates" whose "version.json" the application
+# reads. A fresh one offers nothing (build 0); publish-update puts a package and its manifest there.
+prepare_update_host() {
+  local dir=$1 server_port=$2
+  shift 2
+  psql -X -q "$@" -d tavrin -c "insert into storage.buckets (id, name, public) values ('updates', 'updates', true)
+    on conflict (id) do nothing" >/dev/null
+  local base=http://127.0.0.1:$server_port/storage/v1/object
+  if ! curl -fsS -o /dev/null "$base/public/updates/version.json" 2>/dev/null; then
+    printf '{"build": 0}' | upload_object "$server_port" updates/version.json application/json - ||
+      echo "local-backend: could not publish the update manifest" >&2
+  fi
+}
+
+# Stores a file (or standard input for "-") in the local storage with the service key.
+upload_object() {
+  local server_port=$1 key=$2 type=$3 file=$4
+  curl -fsS -o /dev/null -X POST -H "apikey: $SERVICE_KEY" -H "Authorization: Bearer $SERVICE_KEY" \
+    -H "x-upsert: true" -H "Content-Type: $type" --data-binary "@$file" \
+    "http://127.0.0.1:$server_port/storage/v1/object/$key"
+}
+
+# publish-update <dir> <package file> <version> <build> [notes]: offers the package as an update.
+publish_update() {
+  [ $# -ge 4 ] && [ $# -le 5 ] || usage
+  local dir=$1 package=$2 version=$3 build=$4 notes=${5:-}
+  [ -f "$dir/backend.env" ] || die "the local backend in $dir is not running"
+  [ -f "$package" ] || die "no such file: $package"
+  [[ "$build" =~ ^[0-9]+$ ]] || die "the build must be a whole number"
+  # shellcheck disable=SC1091
+  source "$dir/secrets.env"
+  local server_port name sha
+  server_port=$(sed -n 's|^TAVRIN_BACKEND_URL=http://127.0.0.1:||p' "$dir/backend.env")
+  name=$(basename "$package")
+  [[ "$name" =~ ^[A-Za-z0-9][A-Za-z0-9._+~-]*$ ]] || die "the package's file name must be a plain name"
+  sha=$(sha256sum "$package" | cut -d' ' -f1)
+  upload_object "$server_port" "updates/$name" application/vnd.debian.binary-package "$package" ||
+    die "could not upload $package"
+  local url=http://127.0.0.1:$server_port/storage/v1/object/public/updates/$name
+  jq -n --arg v "$version" --argjson b "$build" --arg u "$url" --arg n "$notes" --arg s "$sha" \
+    '{version: $v, build: $b, url: $u, notes: $n, sha256: $s}' |
+    upload_object "$server_port" updates/version.json application/json - || die "could not publish the manifest"
+  echo "update $version.$build published at $url"
+}
+
 start() {
   [ $# -ge 1 ] && [ $# -le 2 ] || usage
   local dir=$1 port=${2:-}
@@ -252,8 +301,10 @@ INI
       else
         echo "local-backend: no tavrin-ai binary; the AI features have no service" >&2
       fi
+      prepare_update_host "$dir" "$server_port" "${psql_args[@]}"
       cat >"$dir/backend.env" <<ENV
 TAVRIN_BACKEND_URL=http://127.0.0.1:$server_port
+TAVRIN_UPDATE_URL=http://127.0.0.1:$server_port/storage/v1/object/public/updates
 TAVRIN_ANON_KEY=$ANON_KEY
 TAVRIN_SERVICE_KEY=$SERVICE_KEY
 TAVRIN_JWT_SECRET=$JWT_SECRET
@@ -297,5 +348,6 @@ shift
 case $command in
   start) start "$@" ;;
   stop) stop "$@" ;;
+  publish-update) publish_update "$@" ;;
   *) usage ;;
 esac

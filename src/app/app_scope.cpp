@@ -13,6 +13,7 @@
 #include "common/qml/snack_bar_controller.h"
 #include "content/settings/ai_settings_provider.h"
 #include "content/settings/archive_on_save_provider.h"
+#include "content/update/update_controller.h"
 #include "data/auth/auth_listener.h"
 #include "data/auth/auth_service.h"
 #include "data/auth/auth_state_provider.h"
@@ -26,7 +27,10 @@
 #include "platform/preferences.h"
 #include "platform/wallpaper_colors.h"
 #include "services/notification_service/notification_service.h"
+#include "services/update/installer_launcher.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace tavrin {
@@ -86,6 +90,7 @@ AppScope::AppScope(Options options, QObject *parent)
     // A new link card's page is archived right after it was stored.
     installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
     installAiProviders(options.ai);
+    installUpdates(options.update);
     showCardCountsInShell();
     showTrashCountInShell();
     connectReminders();
@@ -94,6 +99,19 @@ AppScope::AppScope(Options options, QObject *parent)
     connect(m_currentUser, &ProviderBase::changed, m_shell,
             [user = m_currentUser, shell = m_shell] { shell->setDisplayName(user->displayName()); });
     m_shell->setDisplayName(m_currentUser->displayName());
+}
+
+// The update flows: their own network manager for the whole run, the daily gate in the preference
+// store, the system's installer, and the end of the application once the installer has started.
+void AppScope::installUpdates(const UpdateConfig &config) {
+    UpdateController::Services services{config,
+                                        UpdateGate::forPreferences(*m_preferences),
+                                        systemProcessLauncher(),
+                                        installerCommandForThisSystem,
+                                        [] { QCoreApplication::exit(0); },
+                                        {}};
+    m_updates = provide(
+        new UpdateController(new QNetworkAccessManager(this), m_snackBars, std::move(services), this));
 }
 
 // The AI settings and the client built from them. The client sends the signed-in user's access

@@ -9,6 +9,7 @@
 #include "platform/backend/backend_config.h"
 #include "platform/state/provider_scope.h"
 #include "services/ai/ai_service_config.h"
+#include "services/update/update_config.h"
 
 #include <memory>
 
@@ -36,6 +37,7 @@ class ArchiveOnSaveProvider;
 class CardsProviders;
 class AiSettingsNotifier;
 class AiClientProvider;
+class UpdateController;
 
 class AppScope : public ProviderScope {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
         BackendConfig backend = BackendConfig::fromBuild();
         // The AI service's address and credential; start-up may replace them from the env file.
         AiServiceConfig ai = AiServiceConfig::fromBuild();
+        // The update host and the installed build; start-up may replace the host from the env file.
+        UpdateConfig update = UpdateConfig::fromBuild();
     };
 
     explicit AppScope(Options options, QObject *parent = nullptr);
@@ -81,6 +85,8 @@ public:
     // The AI settings and the AI service client built from them.
     AiSettingsNotifier &aiSettings() const { return *m_aiSettings; }
     AiClientProvider &aiClient() const { return *m_aiClient; }
+    // The update check and installer flows.
+    UpdateController &updates() const { return *m_updates; }
     // Every provider holding one user's data is added here when it is made; the auth listener
     // invalidates them all when the signed-in user changes.
     UserScopedProviders &userScopedProviders() { return m_userScopedProviders; }
@@ -93,6 +99,7 @@ private:
     void connectReminders();
     void showTrashCountInShell();
     void installAiProviders(const AiServiceConfig &config);
+    void installUpdates(const UpdateConfig &config);
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<WallpaperColors> m_wallpaperColors;
@@ -116,6 +123,7 @@ private:
     CardsProviders *m_cards = nullptr;
     AiSettingsNotifier *m_aiSettings = nullptr;
     AiClientProvider *m_aiClient = nullptr;
+    UpdateController *m_updates = nullptr;
     UserScopedProviders m_userScopedProviders;
     RelativeTime m_relativeTime;
 };

@@ -26,6 +26,7 @@
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -63,16 +64,19 @@ void setWindowIcon() {
 struct Services {
     tavrin::BackendConfig backend;
     tavrin::AiServiceConfig ai;
+    tavrin::UpdateConfig update;
 };
 
 std::optional<Services> servicesConfig() {
-    Services services{tavrin::BackendConfig::fromBuild(), tavrin::AiServiceConfig::fromBuild()};
+    Services services{tavrin::BackendConfig::fromBuild(), tavrin::AiServiceConfig::fromBuild(),
+                      tavrin::UpdateConfig::fromBuild()};
     std::optional<QString> problem;
     if (const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV"); !envFile.isEmpty()) {
         const tavrin::EnvFileText env = tavrin::readEnvFile(envFile);
         problem = env.problem;
         services.backend.applyEnvText(env.text);
         services.ai.applyEnvText(env.text);
+        services.update.applyEnvText(env.text);
     }
     if (!problem) {
         problem = services.backend.problem();
@@ -87,6 +91,13 @@ std::optional<Services> servicesConfig() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Answered before any toolkit start, so that it works without a display (package checks).
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        const tavrin::UpdateConfig installed = tavrin::UpdateConfig::fromBuild();
+        std::printf("Tavrin %s (build %s)\n", qPrintable(installed.installedVersion),
+                    qPrintable(installed.installedBuild));
+        return 0;
+    }
     // Before the toolkit starts its threads.
     tavrin::limitMallocArenas();
     // 1. The UI toolkit, before any other platform call.
@@ -108,7 +119,7 @@ int main(int argc, char *argv[]) {
 
     // The provider scope: made first because it owns the formatter and the services below.
     tavrin::AppScope scope(tavrin::AppScope::Options{qEnvironmentVariable("TAVRIN_PREFERENCES_FILE"),
-                                                     services->backend, services->ai});
+                                                     services->backend, services->ai, services->update});
 
     // 3. Russian everywhere: relative times, the locale of formatting and the toolkit's texts.
     tavrin::useRussianRelativeTime(scope.relativeTime());

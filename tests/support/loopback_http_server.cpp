@@ -104,8 +104,12 @@ private:
                   : endlessTrickle                ? qint64(1) << 40
                                                   : m_response.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' +
-                          reasonPhrase(m_response.status) +
-                          "\r\nContent-Length: " + QByteArray::number(m_total) + "\r\nConnection: close\r\n";
+                          reasonPhrase(m_response.status) + "\r\n";
+        if (!m_response.noContentLength) {
+            const qint64 announced = m_response.announcedLength > 0 ? m_response.announcedLength : m_total;
+            head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        }
+        head += "Connection: close\r\n";
         for (const auto &[name, value] : m_response.headers)
             head += name + ": " + value + "\r\n";
         m_socket->write(head + "\r\n");
@@ -117,7 +121,8 @@ private:
             streamMore();
         } else {
             m_socket->write(m_response.body);
-            m_socket->disconnectFromHost();
+            if (!m_response.keepOpen)
+                m_socket->disconnectFromHost();
         }
     }
 

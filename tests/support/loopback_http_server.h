@@ -30,6 +30,12 @@ struct ScriptedResponse {
     // When set, the body is `body` repeated up to this many bytes, written as the client reads.
     qint64 streamedBodySize = 0;
     bool closeWithoutAnswer = false;
+    // No Content-Length: the body ends when the connection closes.
+    bool noContentLength = false;
+    // When set, the Content-Length announced instead of the body's own (a cut or stalled answer).
+    qint64 announcedLength = 0;
+    // The connection stays open after the body (with a longer announced length: a stall).
+    bool keepOpen = false;
 
     static ScriptedResponse page(QByteArray body,
                                  QByteArray contentType = QByteArrayLiteral("text/html; charset=utf-8"));

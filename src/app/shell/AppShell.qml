@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tavrin.Theme
 import Tavrin.AppCore
 import Tavrin.Common
+import Tavrin.Content
 
 // The frame of every signed-in page: above 800 logical pixels the side panel, a drag handle and
 // the page; at 800 or less the page with a bottom navigation bar.
@@ -22,6 +23,9 @@ FocusScope {
         onNewCardRequested: Editors.showCardEditor(null, null)
         onShortcutsHelpRequested: Editors.showShortcutsHelp(shortcuts.helpEntries, null)
     }
+
+    // Offers updates over whichever page is shown.
+    UpdateBanner {}
 
     function textFieldFocused() {
         const item = Window.activeFocusItem

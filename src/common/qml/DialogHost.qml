@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Tavrin.Common
 
 // The place where dialogs and bottom sheets of the window are made; one per window.
@@ -42,6 +43,9 @@ Item {
             return null
         }
         container.contentView = content
+        // Content that must end on its own terms (a download in progress) says so.
+        if (content.dismissable === false && container.closePolicy !== undefined)
+            container.closePolicy = Popup.NoAutoClose
         if (content.finished) {
             content.finished.connect(function (value) {
                 container.result = value
