@@ -290,7 +290,8 @@ int main(int argc, char *argv[]) {
     snake->toggleRunning();
     const Summary snakeStats = measure(window, ms, [](int) {});
     print("snake running", snakeStats, baseline);
-    std::printf("%-26s steps %d, running %s\n", "", snake->game().score(), snake->running() ? "yes" : "no");
+    std::printf("%-26s score %d, still running: %s\n", "", snake->game().score(),
+                snake->running() ? "yes" : "no");
     QObject::disconnect(steering);
     snake->toggleRunning();
 

@@ -117,13 +117,14 @@ void PlayingCardItem::paintFace(QPainter &painter, const QRectF &card) const {
     // The corner index fits the strip a covering card leaves visible in a column (0.3 of the
     // height), so a stacked run stays readable at the smallest width.
     const double strip = h * 0.3 - h * 0.03 - 1;
-    const double indexSize = std::min(strip * 0.82, w * 0.34);
+    // At the smallest width (40 px) "10" and its suit still share the strip at about 15 px.
+    const double indexSize = std::min(strip * 0.9, w * 0.38);
     painter.setPen(ink);
     painter.setFont(cardFont(indexSize, true));
     const QString label = rankLabel(m_rank);
     const QRectF indexRect(inner.left(), inner.top(), inner.width(), strip);
     painter.drawText(indexRect, Qt::AlignLeft | Qt::AlignVCenter, label);
-    painter.setFont(cardFont(indexSize, false));
+    painter.setFont(cardFont(indexSize * 0.85, false));
     painter.drawText(indexRect, Qt::AlignRight | Qt::AlignVCenter, suitSymbol(m_suit));
 
     const QRectF area(inner.left(), inner.top() + strip + h * 0.02, inner.width(),

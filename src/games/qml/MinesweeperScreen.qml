@@ -45,7 +45,11 @@ Page {
                         checkable: true
                         checked: index === mines.level
                         text: root.levelLabels[index]
-                        onTriggered: mines.setLevel(index)
+                        onTriggered: {
+                            mines.setLevel(index)
+                            // A click toggles a checkable item: the mark follows the level again.
+                            checked = Qt.binding(() => index === mines.level)
+                        }
                     }
                 }
             }
