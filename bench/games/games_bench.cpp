@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,7 @@ struct Summary {
     int frames = 0;
     double mean = 0, median = 0, p95 = 0, worst = 0;
     double drawingMean = 0, drawingP95 = 0;
+    double inputMean = 0, inputP95 = 0;
     int over16 = 0;
 };
 
@@ -87,6 +89,7 @@ double mean(const std::vector<double> &values) {
 Summary measure(QQuickWindow *window, int ms, const std::function<void(int)> &perFrame) {
     std::vector<double> frames;
     std::vector<double> drawing;
+    std::vector<double> input;
     QElapsedTimer clock;
     clock.start();
     qint64 last = -1;
@@ -103,7 +106,9 @@ Summary measure(QQuickWindow *window, int ms, const std::function<void(int)> &pe
         }
         last = now;
         if (clock.elapsed() < ms) {
+            const qint64 before = clock.nsecsElapsed();
             perFrame(frame++);
+            input.push_back((clock.nsecsElapsed() - before) / 1e6);
             window->update();
         }
     });
@@ -119,6 +124,8 @@ Summary measure(QQuickWindow *window, int ms, const std::function<void(int)> &pe
     s.worst = percentile(frames, 1.0);
     s.drawingMean = mean(drawing);
     s.drawingP95 = percentile(drawing, 0.95);
+    s.inputMean = mean(input);
+    s.inputP95 = percentile(input, 0.95);
     s.over16 = static_cast<int>(
         std::count_if(frames.begin(), frames.end(), [](double v) { return v > 1000.0 / 60; }));
     return s;
@@ -126,9 +133,9 @@ Summary measure(QQuickWindow *window, int ms, const std::function<void(int)> &pe
 
 void print(const char *name, const Summary &s, const Summary &baseline) {
     std::printf("%-26s frames %5d  frame mean %6.2f median %6.2f p95 %6.2f worst %7.2f ms  >16.7ms %4d  "
-                "drawing mean %6.2f p95 %6.2f ms  p95/baseline %.2f\n",
+                "drawing mean %6.2f p95 %6.2f ms  input mean %5.2f p95 %5.2f ms  p95/baseline %.2f\n",
                 name, s.frames, s.mean, s.median, s.p95, s.worst, s.over16, s.drawingMean, s.drawingP95,
-                baseline.p95 > 0 ? s.p95 / baseline.p95 : 0.0);
+                s.inputMean, s.inputP95, baseline.p95 > 0 ? s.p95 / baseline.p95 : 0.0);
 }
 
 // Keeps the snake alive: it circles the board along a rectangle two cells inside the walls.
@@ -260,9 +267,6 @@ int main(int argc, char *argv[]) {
     }
     window->resize(1280, 900);
     window->requestActivate();
-    std::printf("graphics: %s\n", QQuickWindow::sceneGraphBackend().isEmpty()
-                                      ? "OpenGL (default)"
-                                      : qPrintable(QQuickWindow::sceneGraphBackend()));
     const auto show = [&](const char *screen) {
         window->setProperty("screen", QLatin1String(screen));
         waitMs(800);
@@ -275,25 +279,33 @@ int main(int argc, char *argv[]) {
     }
 
     show("hub");
+    const auto api = window->rendererInterface()->graphicsApi();
+    std::printf("graphics: %s\n", api == QSGRendererInterface::Software ? "Qt Quick software renderer"
+                                  : api == QSGRendererInterface::OpenGL
+                                      ? "OpenGL (Mesa software rasteriser under Xvfb)"
+                                      : "other");
     const Summary baseline = measure(window, ms, [](int) {});
     print("hub, nothing moving", baseline, baseline);
 
-    // The snake at its fastest step (score 29 and above: 90 ms).
+    // The snake's worst case: a step, and so a repaint of its board, in every frame (its fastest
+    // step is 90 ms, about one frame in six); the timer stays off, only the frames step it.
     show("snake");
     QQuickItem *snakePage = findByName(window->contentItem(), QStringLiteral("snakeScreen"));
     auto *snake = snakePage ? snakePage->property("gameState").value<games::SnakeState *>() : nullptr;
     if (!snake) {
         qFatal("no snake page");
     }
-    const auto steering =
-        QObject::connect(snake, &games::SnakeState::gameChanged, snake, [snake] { steer(*snake); });
-    snake->toggleRunning();
-    const Summary snakeStats = measure(window, ms, [](int) {});
-    print("snake running", snakeStats, baseline);
-    std::printf("%-26s score %d, still running: %s\n", "", snake->game().score(),
-                snake->running() ? "yes" : "no");
-    QObject::disconnect(steering);
-    snake->toggleRunning();
+    int steps = 0;
+    const Summary snakeStats = measure(window, ms, [&](int) {
+        if (snake->over()) {
+            snake->reset();
+        }
+        steer(*snake);
+        snake->tick();
+        ++steps;
+    });
+    print("snake, a step every frame", snakeStats, baseline);
+    std::printf("%-26s %d steps, game over %s\n", "", steps, snake->over() ? "yes" : "no");
 
     // A solitaire card dragged in a circle over the table, 6 px per frame.
     show("solitaire");

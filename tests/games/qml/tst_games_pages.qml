@@ -9,6 +9,7 @@ Item {
     height: 800
 
     Component { id: hubComponent; GamesHubScreen {} }
+    Component { id: footerComponent; Rectangle { objectName: "testFooter"; implicitHeight: 10 } }
     Component { id: minesComponent; MinesweeperScreen { width: 600; height: 700 } }
     Component { id: snakeComponent; SnakeScreen { width: 600; height: 700 } }
     Component { id: solitaireComponent; SolitaireScreen { width: 900; height: 800 } }
@@ -28,9 +29,14 @@ Item {
             let opened = ""
             const hub = createTemporaryObject(hubComponent, root, {
                 windowWidth: data.width, width: data.width, height: 700,
-                openGame: function (route) { opened = route }
+                openGame: function (route) { opened = route },
+                footerComponent: footerComponent
             })
             waitForRendering(hub)
+            // The footer the page table hands in sits under the tiles.
+            const footer = findChild(hub, "testFooter")
+            verify(footer)
+            verify(footer.mapToItem(hub, 0, 0).y > findChild(hub, "gameTile0").mapToItem(hub, 0, 0).y + 150)
             compare(findChild(hub, "gamesGrid").visible, data.grid)
             compare(findChild(hub, "gamesCarousel").visible, !data.grid)
             const carousel = findChild(hub, "gamesCarousel")
