@@ -49,6 +49,7 @@ Page {
                             mines.setLevel(index)
                             // A click toggles a checkable item: the mark follows the level again.
                             checked = Qt.binding(() => index === mines.level)
+                            root.forceActiveFocus()
                         }
                     }
                 }
@@ -58,7 +59,10 @@ Page {
             objectName: "minesResetButton"
             iconName: "replay"
             tip: "Заново"
-            onClicked: mines.reset()
+            onClicked: {
+                mines.reset()
+                root.forceActiveFocus()
+            }
         }
     }
 

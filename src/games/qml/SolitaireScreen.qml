@@ -40,13 +40,19 @@ Page {
             iconName: "undo"
             tip: "Отменить ход"
             enabled: solitaire.canUndo
-            onClicked: solitaire.undo()
+            onClicked: {
+                solitaire.undo()
+                root.forceActiveFocus()
+            }
         }
         IconButton {
             objectName: "solitaireNewDeal"
             iconName: "replay"
             tip: "Новая раскладка"
-            onClicked: solitaire.newDeal()
+            onClicked: {
+                solitaire.newDeal()
+                root.forceActiveFocus()
+            }
         }
     }
 
@@ -290,7 +296,10 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     iconName: "replay"
                     text: "Новая раскладка"
-                    onClicked: solitaire.newDeal()
+                    onClicked: {
+                        solitaire.newDeal()
+                        root.forceActiveFocus()
+                    }
                 }
             }
 

@@ -199,6 +199,11 @@ Item {
             // A tap on the stock draws.
             mouseClick(findChild(page, "stockSlot"))
             compare(game.moves, 1)
+            // After a click on the undo button Space still draws (it does not press the button).
+            mouseClick(findChild(page, "solitaireUndo"))
+            compare(game.moves, 0)
+            keyClick(Qt.Key_Space)
+            compare(game.moves, 1)
             mouseClick(findChild(page, "solitaireNewDeal"))
             compare(game.moves, 0)
             verify(!findChild(page, "solitaireWin").visible)
