@@ -10,6 +10,7 @@ namespace tavrin::games {
 SnakeBoardItem::SnakeBoardItem(QQuickItem *parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
+    setOpaquePainting(true);
     connect(this, &SnakeBoardItem::colorsChanged, this, [this] { update(); });
 }
 
@@ -28,6 +29,7 @@ void SnakeBoardItem::setState(SnakeState *state) {
 
 void SnakeBoardItem::paint(QPainter *painter) {
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(QRectF(0, 0, width(), height()), m_surround);
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_background);
     // The view draws the board's rounded border over this.

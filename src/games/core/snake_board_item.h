@@ -16,6 +16,9 @@ class SnakeBoardItem : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(tavrin::games::SnakeState *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QColor backgroundColor MEMBER m_background NOTIFY colorsChanged)
+    // The page behind the board's rounded corners: painting it makes the board opaque, which
+    // spares the renderer blending the whole board in every frame.
+    Q_PROPERTY(QColor surroundColor MEMBER m_surround NOTIFY colorsChanged)
     Q_PROPERTY(QColor headColor MEMBER m_head NOTIFY colorsChanged)
     Q_PROPERTY(QColor bodyColor MEMBER m_body NOTIFY colorsChanged)
 
@@ -35,6 +38,7 @@ private:
     QPointer<SnakeState> m_state;
     QMetaObject::Connection m_connection;
     QColor m_background;
+    QColor m_surround;
     QColor m_head;
     QColor m_body;
 };

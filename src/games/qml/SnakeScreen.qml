@@ -73,6 +73,7 @@ Page {
                 height: boardArea.side
                 state: snake
                 backgroundColor: Theme.surfaceContainerLowest
+                surroundColor: Theme.background
                 headColor: Theme.primary
                 bodyColor: Theme.primaryContainer
             }
