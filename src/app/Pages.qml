@@ -1,14 +1,18 @@
 pragma Singleton
 import QtQuick
 import Tavrin.Common
+import Tavrin.AppCore
 import Tavrin.Cards
 import Tavrin.Reminders
 import Tavrin.Organisation
 import Tavrin.Content
+import Tavrin.Games
 
 // The view of each screen of the route table. Screens that are not built yet show a titled
 // placeholder page.
 QtObject {
+    id: pages
+
     property Component login: Component { LoginScreen {} }
     property Component register: Component { RegisterScreen {} }
     property Component menu: Component { MenuScreen {} }
@@ -33,6 +37,16 @@ QtObject {
     property Component invite: Component { InvitePage {} }
     property Component publicCollection: Component { PublicCollectionPage {} }
     property Component reminders: Component { RemindersPage {} }
+    property Component pageFooter: Component { PageFooter {} }
+    property Component gamesHub: Component {
+        GamesHubScreen {
+            footerComponent: pages.pageFooter
+            openGame: function (route) { AppRouter.push(route) }
+        }
+    }
+    property Component minesweeper: Component { MinesweeperScreen { footerComponent: pages.pageFooter } }
+    property Component snake: Component { SnakeScreen { footerComponent: pages.pageFooter } }
+    property Component solitaire: Component { SolitaireScreen { footerComponent: pages.pageFooter } }
     property Component reader: Component { ReaderPage {} }
     property Component card: Component {
         CardPage {
@@ -54,6 +68,10 @@ QtObject {
         case "search": return search
         case "trash": return trash
         case "reminders": return reminders
+        case "gamesHub": return gamesHub
+        case "minesweeper": return minesweeper
+        case "snake": return snake
+        case "solitaire": return solitaire
         case "tags": return tags
         case "reader": return reader
         case "card": return card

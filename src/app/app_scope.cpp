@@ -24,6 +24,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/keychain_secret_store.h"
 #include "platform/notifications/make_notification_platform.h"
+#include "games/core/game_records.h"
 #include "platform/preferences.h"
 #include "platform/wallpaper_colors.h"
 #include "services/notification_service/notification_service.h"
@@ -87,6 +88,8 @@ AppScope::AppScope(Options options, QObject *parent)
     connect(selected, &ProviderBase::changed, m_shell,
             [selected, shell = m_shell] { shell->setCollectionSelected(selected->value().has_value()); });
     m_archiveOnSave = provide(new ArchiveOnSaveProvider(*m_preferences));
+    // The games' records; each game page finds them here.
+    provide(new games::GameRecords(*m_preferences));
     // A new link card's page is archived right after it was stored.
     installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
     installAiProviders(options.ai);
