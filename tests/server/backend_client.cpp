@@ -169,6 +169,10 @@ ExtraServer::ExtraServer(const QHash<QString, QString> &overrides)
     m_env.url = QString::fromUtf8(output.mid(at).trimmed());
 }
 
+qint64 ExtraServer::pid() const {
+    return m_process->processId();
+}
+
 ExtraServer::~ExtraServer() {
     m_process->terminate();
     m_process->waitForFinished(5000);

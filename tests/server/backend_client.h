@@ -80,6 +80,8 @@ public:
     ExtraServer &operator=(const ExtraServer &) = delete;
 
     BackendEnv env() const { return m_env; }
+    // The server process, for the harness to look at its memory.
+    qint64 pid() const;
 
 private:
     std::unique_ptr<QProcess> m_process;

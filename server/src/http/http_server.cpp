@@ -48,12 +48,37 @@ QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter
     return out;
 }
 
-// Open connections per client address. Shared with the sockets' destroyed() handlers, which
-// may run after the server is gone (WebSockets live on in the realtime hub).
+// Open connections per client address. Shared with the connections' slots, which may go
+// after the server is gone (WebSockets live on in the realtime hub).
 struct HttpServer::Counts {
     QHash<QString, int> perAddress;
     int open = 0;
 };
+
+namespace {
+
+// One connection's place in the counts, held for as long as its socket lives.
+class ConnectionSlot : public QObject {
+public:
+    ConnectionSlot(std::shared_ptr<HttpServer::Counts> counts, QString address, QObject *socket)
+        : QObject(socket)
+        , m_counts(std::move(counts))
+        , m_address(std::move(address)) {
+        ++m_counts->perAddress[m_address];
+        ++m_counts->open;
+    }
+    ~ConnectionSlot() override {
+        --m_counts->open;
+        if (--m_counts->perAddress[m_address] <= 0)
+            m_counts->perAddress.remove(m_address);
+    }
+
+private:
+    std::shared_ptr<HttpServer::Counts> m_counts;
+    QString m_address;
+};
+
+} // namespace
 
 HttpServer::HttpServer(Handlers handlers, HttpLimits limits, QObject *parent)
     : QObject(parent)
@@ -94,13 +119,9 @@ void HttpServer::accept(QTcpSocket *socket) {
         socket->disconnectFromHost();
         return;
     }
-    ++counts.perAddress[address];
-    ++counts.open;
-    connect(socket, &QObject::destroyed, [counts = m_counts, address] {
-        --counts->open;
-        if (--counts->perAddress[address] <= 0)
-            counts->perAddress.remove(address);
-    });
+    // The slot is a child of the socket: it goes with the socket, whoever owns the socket by
+    // then (the WebSocket side takes it over and drops its signal connections).
+    new ConnectionSlot(m_counts, address, socket);
     auto *connection = new HttpConnection(socket, m_handlers, m_limits, this);
     connect(connection, &HttpConnection::upgraded, this, [this](QTcpSocket *upgrading) {
         m_webSockets.handleConnection(upgrading);

@@ -59,8 +59,11 @@ public:
 signals:
     void newWebSocketConnection();
 
-private:
+public:
+    // Open connections, in all and per client address.
     struct Counts;
+
+private:
     void accept(QTcpSocket *socket);
 
     Handlers m_handlers;
