@@ -16,6 +16,48 @@ bool healthy(BackendClient &client) {
     return client.send("GET", "/auth/v1/health").status == 200;
 }
 
+QString createCollection(BackendClient &client, const TestUser &owner, const QString &name) {
+    Headers headers = client.auth(owner.accessToken);
+    headers.emplace_back("Prefer", "return=representation");
+    const Reply reply =
+        client.send("POST", "/rest/v1/collections?select=id", headers,
+                    QByteArray::fromStdString(
+                        Json{{"user_id", owner.id.toStdString()}, {"name", name.toStdString()}}.dump()));
+    return QString::fromStdString(reply.json()[0]["id"].get<std::string>());
+}
+
+void invite(BackendClient &client, const TestUser &owner, const QString &collection, const TestUser &member) {
+    const Reply reply =
+        client.send("POST", "/rest/v1/rpc/invite_collaborator", client.auth(owner.accessToken),
+                    QByteArray::fromStdString(Json{
+                        {"p_collection_id", collection.toStdString()},
+                        {"p_email", member.email.toLower().toStdString()},
+                        {"p_role", "viewer"}}.dump()));
+    QVERIFY2(reply.status < 300, reply.body.constData());
+}
+
+// Joins and waits for the reply; true when the join was accepted.
+bool joined(PhoenixSocket &socket, const QString &topic, const Json &binding, const QByteArray &token,
+            int ref) {
+    socket.push(topic, u"phx_join"_s, joinPayload(binding, token), ref, ref);
+    const Json reply = socket.next();
+    socket.next(); // the subscription notice
+    return textOf(reply, "event") == "phx_reply" && reply["payload"]["status"] == "ok";
+}
+
+// The postgres_changes events among the next messages, waiting up to `waitMs` for each.
+int changesReceived(PhoenixSocket &socket, int expected, int waitMs) {
+    int count = 0;
+    for (int i = 0; i < expected; ++i) {
+        const Json m = socket.next(waitMs);
+        if (m.is_null())
+            break;
+        if (textOf(m, "event") == "postgres_changes")
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class TstServerRealtimeAbuse : public QObject {
@@ -23,6 +65,7 @@ class TstServerRealtimeAbuse : public QObject {
 
 private slots:
     void connectsAndClosesGiveBackTheirSlots();
+    void anonymousSubscriberLeavesOthersTheirEvents();
 };
 
 void TstServerRealtimeAbuse::connectsAndClosesGiveBackTheirSlots() {
@@ -53,6 +96,30 @@ void TstServerRealtimeAbuse::connectsAndClosesGiveBackTheirSlots() {
         QTRY_COMPARE_WITH_TIMEOUT(closed, kWave, 10000);
     }
     QVERIFY(healthy(client));
+}
+
+void TstServerRealtimeAbuse::anonymousSubscriberLeavesOthersTheirEvents() {
+    ExtraServer server({});
+    BackendClient client(server.env());
+    const TestUser owner = signUp(client, u"rt-anon-owner"_s);
+    const QString shared = createCollection(client, owner, u"Общая"_s);
+    const Json binding = membershipBinding(u"collection_id"_s, shared);
+
+    // Anonymous subscribers on both sides of the owner's in the server's order of sockets.
+    PhoenixSocket anonBefore(server.env(), false);
+    PhoenixSocket ownerSocket(server.env(), false);
+    PhoenixSocket anonAfter(server.env(), false);
+    QVERIFY(anonBefore.isOpen() && ownerSocket.isOpen() && anonAfter.isOpen());
+    QVERIFY(joined(anonBefore, u"realtime:a"_s, binding, server.env().anonKey, 1));
+    QVERIFY(joined(ownerSocket, u"realtime:o"_s, binding, owner.accessToken, 1));
+    QVERIFY(joined(anonAfter, u"realtime:b"_s, binding, server.env().anonKey, 1));
+
+    for (int i = 0; i < 2; ++i)
+        invite(client, owner, shared, signUp(client, u"rt-anon-member"_s));
+    QCOMPARE(changesReceived(ownerSocket, 2, 5000), 2);
+    // Anonymous callers may not read membership rows.
+    QCOMPARE(changesReceived(anonBefore, 1, 500), 0);
+    QCOMPARE(changesReceived(anonAfter, 1, 500), 0);
 }
 
 QTEST_GUILESS_MAIN(TstServerRealtimeAbuse)
