@@ -81,6 +81,7 @@ ConfigResult loadServerConfig(const QString &path) {
     int maxBodyMb = 16;
     int headerTimeout = 10;
     int idleTimeout = 60;
+    int bodyBudgetMb = 256;
     const IntSetting ints[] = {
         {"port", &port, 0, 65535},
         {"pool_size", &c.poolSize, 1, 64},
@@ -105,6 +106,7 @@ ConfigResult loadServerConfig(const QString &path) {
         {"idle_timeout", &idleTimeout, 1, 3600},
         {"max_connections_per_address", &c.maxConnectionsPerAddress, 1, 1000000},
         {"max_connections", &c.maxConnections, 1, 1000000},
+        {"body_memory_budget_mb", &bodyBudgetMb, 1, 65536},
     };
     for (const auto &setting : ints) {
         const auto value = number(s, setting.key, *setting.target, setting.min, setting.max);
@@ -127,6 +129,7 @@ ConfigResult loadServerConfig(const QString &path) {
     c.maxBodyBytes = qint64(maxBodyMb) * 1024 * 1024;
     c.headerTimeout = std::chrono::seconds(headerTimeout);
     c.idleTimeout = std::chrono::seconds(idleTimeout);
+    c.bodyMemoryBudget = qint64(bodyBudgetMb) * 1024 * 1024;
 
     c.database = text(s, "database");
     c.dataDir = text(s, "data_dir");

@@ -66,6 +66,8 @@ struct ServerConfig {
     std::chrono::seconds idleTimeout{60};
     int maxConnectionsPerAddress = 256;
     int maxConnections = 4096;
+    // Request bodies held in memory by all connections together (body_memory_budget_mb).
+    qint64 bodyMemoryBudget = 256 * 1024 * 1024;
 };
 
 struct ConfigResult {

@@ -39,21 +39,15 @@ QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter
         out += name + ": " + clean + "\r\n";
     }
     if (reply.status != 204 && reply.status >= 200)
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        out += "Content-Length: " +
+               QByteArray::number(reply.bodyStream ? reply.bodyStreamSize : reply.body.size()) + "\r\n";
     if (closeAfter)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (withBody && reply.status != 204)
+    if (withBody && reply.status != 204 && !reply.bodyStream)
         out += reply.body;
     return out;
 }
-
-// Open connections per client address. Shared with the connections' slots, which may go
-// after the server is gone (WebSockets live on in the realtime hub).
-struct HttpServer::Counts {
-    QHash<QString, int> perAddress;
-    int open = 0;
-};
 
 namespace {
 
@@ -122,7 +116,7 @@ void HttpServer::accept(QTcpSocket *socket) {
     // The slot is a child of the socket: it goes with the socket, whoever owns the socket by
     // then (the WebSocket side takes it over and drops its signal connections).
     new ConnectionSlot(m_counts, address, socket);
-    auto *connection = new HttpConnection(socket, m_handlers, m_limits, this);
+    auto *connection = new HttpConnection(socket, m_handlers, m_limits, m_counts, this);
     connect(connection, &HttpConnection::upgraded, this, [this](QTcpSocket *upgrading) {
         m_webSockets.handleConnection(upgrading);
         // The handshake is already buffered; let the WebSocket side read it.

@@ -3,6 +3,7 @@
 #include "http/http_types.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QWebSocketServer>
 #include <chrono>
@@ -34,6 +35,9 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{60000};
     int maxConnectionsPerAddress = 256;
     int maxConnections = 4096;
+    // Request bodies all connections together may hold in memory; a request whose body
+    // would go beyond it is refused (503) before its body is read.
+    qint64 bodyBudget = 256 * 1024 * 1024;
 };
 
 // The HTTP/1.1 front. It reads each request under the limits above, checks its head
@@ -60,8 +64,15 @@ signals:
     void newWebSocketConnection();
 
 public:
-    // Open connections, in all and per client address.
-    struct Counts;
+    // What all connections hold together. Shared with the connections' slots, which may go
+    // after the server is gone (WebSockets live on in the realtime hub).
+    struct Counts {
+        // Open connections, in all and per client address.
+        QHash<QString, int> perAddress;
+        int open = 0;
+        // Bytes of request bodies being read or answered.
+        qint64 bodyBytes = 0;
+    };
 
 private:
     void accept(QTcpSocket *socket);
