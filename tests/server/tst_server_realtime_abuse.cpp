@@ -66,6 +66,7 @@ class TstServerRealtimeAbuse : public QObject {
 private slots:
     void connectsAndClosesGiveBackTheirSlots();
     void anonymousSubscriberLeavesOthersTheirEvents();
+    void channelsPerSocketAreCapped();
 };
 
 void TstServerRealtimeAbuse::connectsAndClosesGiveBackTheirSlots() {
@@ -120,6 +121,42 @@ void TstServerRealtimeAbuse::anonymousSubscriberLeavesOthersTheirEvents() {
     // Anonymous callers may not read membership rows.
     QCOMPARE(changesReceived(anonBefore, 1, 500), 0);
     QCOMPARE(changesReceived(anonAfter, 1, 500), 0);
+}
+
+void TstServerRealtimeAbuse::channelsPerSocketAreCapped() {
+    ExtraServer server({});
+    BackendClient client(server.env());
+    const TestUser owner = signUp(client, u"rt-cap-owner"_s);
+    const TestUser greedy = signUp(client, u"rt-cap-greedy"_s);
+    const QString shared = createCollection(client, owner, u"Общая"_s);
+    const Json binding = membershipBinding(u"collection_id"_s, shared);
+
+    PhoenixSocket greedySocket(server.env(), false);
+    PhoenixSocket ownerSocket(server.env(), false);
+    QVERIFY(greedySocket.isOpen() && ownerSocket.isOpen());
+    constexpr int kJoins = 10000;
+    for (int i = 0; i < kJoins; ++i)
+        greedySocket.push(u"realtime:c%1"_s.arg(i), u"phx_join"_s, joinPayload(binding, greedy.accessToken),
+                          i + 1, i + 1);
+    int accepted = 0;
+    int refused = 0;
+    while (accepted + refused < kJoins) {
+        const Json m = greedySocket.next();
+        if (m.is_null())
+            break;
+        if (textOf(m, "event") != "phx_reply")
+            continue;
+        if (m["payload"]["status"] == "ok")
+            ++accepted;
+        else
+            ++refused;
+    }
+    QCOMPARE(accepted, 100);
+    QCOMPARE(refused, kJoins - 100);
+
+    QVERIFY(joined(ownerSocket, u"realtime:o"_s, binding, owner.accessToken, 1));
+    invite(client, owner, shared, signUp(client, u"rt-cap-member"_s));
+    QCOMPARE(changesReceived(ownerSocket, 1, 5000), 1);
 }
 
 QTEST_GUILESS_MAIN(TstServerRealtimeAbuse)

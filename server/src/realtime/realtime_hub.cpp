@@ -11,6 +11,8 @@ namespace tavrin::server {
 namespace {
 
 constexpr qint64 kIdleSeconds = 60;
+// Far more than a client needs; every channel is looked at for every change.
+constexpr size_t kMaxChannelsPerSocket = 100;
 
 QString text(const Json &object, const char *key) {
     const auto it = object.find(key);
@@ -216,6 +218,13 @@ void RealtimeHub::join(Client &client, const PhoenixMessage &message) {
     if (!message.topic.startsWith(QLatin1String("realtime:")) ||
         message.topic == QLatin1String("realtime:")) {
         reply(client, message, QStringLiteral("error"), Json{{"reason", "You must provide a topic name"}});
+        return;
+    }
+    if (client.channels.size() >= kMaxChannelsPerSocket && !client.channels.contains(message.topic)) {
+        reply(client, message, QStringLiteral("error"),
+              Json{{"reason", QStringLiteral("Too many channels on one connection (at most %1)")
+                                  .arg(kMaxChannelsPerSocket)
+                                  .toStdString()}});
         return;
     }
     QByteArray token = text(message.payload, "access_token").toUtf8();
