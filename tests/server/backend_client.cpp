@@ -183,6 +183,14 @@ QByteArray q(const QString &value) {
     return QUrl::toPercentEncoding(value);
 }
 
+QByteArray runawayFilter() {
+    QString tree = QStringLiteral("(");
+    for (int i = 0; i < 30; ++i)
+        tree += (i ? QStringLiteral(",") : QString()) +
+                QStringLiteral("title.match.\"((a{1,40}){1,40}){1,40}b%1\"").arg(i);
+    return "or=" + q(tree + QStringLiteral(")"));
+}
+
 QByteArray makeJwt(const Json &claims, const QByteArray &secret) {
     const auto encode = [](const QByteArray &data) {
         return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);

@@ -64,14 +64,6 @@ QByteArray nested(int depth) {
     return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
-// A filter whose regular expressions take PostgreSQL seconds each to compile.
-QByteArray runawayFilter() {
-    QString tree = u"("_s;
-    for (int i = 0; i < 30; ++i)
-        tree += (i ? u","_s : QString()) + u"title.match.\"((a{1,40}){1,40}){1,40}b%1\""_s.arg(i);
-    return "or=" + q(tree + u")"_s);
-}
-
 } // namespace
 
 class TstServerHostileRequests : public QObject {

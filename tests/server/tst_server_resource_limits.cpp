@@ -66,6 +66,7 @@ private slots:
     void downloadsNeverTakenStayBounded();
     void storageBodyWaitsForCredentials();
     void bodiesShareOneBudget();
+    void oneCallersSlowRequestsLeaveOthersThePool();
 };
 
 void TstServerResourceLimits::pipelinedAnswersNeverReadStayBounded() {
@@ -168,6 +169,38 @@ void TstServerResourceLimits::bodiesShareOneBudget() {
     QCOMPARE(small.status, 200);
     const QByteArray later = answerToHead(server.env(), head, 1000);
     QVERIFY2(!later.startsWith("HTTP/1.1 503"), later.constData());
+}
+
+void TstServerResourceLimits::oneCallersSlowRequestsLeaveOthersThePool() {
+    ExtraServer server({{u"pool_size"_s, u"4"_s}, {u"user_pool_share"_s, u"2"_s}});
+    BackendClient client(server.env());
+    const TestUser hog = signUp(client, u"hog"_s);
+    const TestUser other = signUp(client, u"other"_s);
+    QCOMPARE(client
+                 .send("POST", "/rest/v1/bookmarks", client.auth(hog.accessToken),
+                       QByteArray(R"({"title":")") + QByteArray(40, 'a') + "\"}")
+                 .status,
+             201);
+    // Eight requests that each run until the statement time-out (seconds).
+    const QUrl base(server.env().url);
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<QTcpSocket>());
+        slow.back()->connectToHost(base.host(), quint16(base.port()));
+        QVERIFY(slow.back()->waitForConnected(5000));
+        slow.back()->write("GET /rest/v1/bookmarks?select=id&" + runawayFilter() +
+                           " HTTP/1.1\r\nHost: x\r\napikey: " + server.env().anonKey +
+                           "\r\nAuthorization: Bearer " + hog.accessToken + "\r\n\r\n");
+        slow.back()->waitForBytesWritten(1000);
+    }
+    QTest::qWait(500);
+    // The other user's read is answered while every slow one still runs or waits.
+    const Reply read = client.send("GET", "/rest/v1/bookmarks?select=id", client.auth(other.accessToken));
+    QCOMPARE(read.status, 200);
+    for (const auto &socket : slow)
+        QCOMPARE(socket->bytesAvailable(), 0);
+    for (const auto &socket : slow)
+        socket->abort();
 }
 
 QTEST_GUILESS_MAIN(TstServerResourceLimits)

@@ -85,6 +85,7 @@ ConfigResult loadServerConfig(const QString &path) {
     const IntSetting ints[] = {
         {"port", &port, 0, 65535},
         {"pool_size", &c.poolSize, 1, 64},
+        {"user_pool_share", &c.userPoolShare, 0, 64},
         {"max_rows", &c.maxRows, 0, 100000000},
         {"auto_confirm", &autoConfirm, 0, 1},
         {"access_token_lifetime", &accessLifetime, 30, 7 * 24 * 3600},
@@ -115,6 +116,8 @@ ConfigResult loadServerConfig(const QString &path) {
         *setting.target = *value;
     }
     c.port = static_cast<quint16>(port);
+    if (c.userPoolShare == 0)
+        c.userPoolShare = qMax(2, c.poolSize / 4);
     c.autoConfirm = autoConfirm == 1;
     c.accessTokenLifetime = std::chrono::seconds(accessLifetime);
     c.refreshReuseInterval = std::chrono::seconds(reuse);

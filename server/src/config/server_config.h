@@ -22,6 +22,9 @@ struct ServerConfig {
     QString database;
     // Database connections (each with its worker thread); pool_size, else defaultPoolSize().
     int poolSize = defaultPoolSize();
+    // REST requests of one caller that run on the pool at once (user_pool_share); more wait
+    // their turn. A quarter of the pool, at least 2.
+    int userPoolShare = 0;
     // Folder of the stored objects and the mail outbox.
     QString dataDir;
     QString outboxDir;
