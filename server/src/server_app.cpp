@@ -91,6 +91,7 @@ QCoro::Task<QString> ServerApp::start() {
     limits.maxConnectionsPerAddress = m_config.maxConnectionsPerAddress;
     limits.maxConnections = m_config.maxConnections;
     limits.bodyBudget = m_config.bodyMemoryBudget;
+    limits.minBodyRate = m_config.minBodyRate;
     m_http = new HttpServer(std::move(handlers), limits);
     QObject::connect(m_http, &HttpServer::newWebSocketConnection, m_realtime, [this] {
         while (m_http->hasPendingWebSocketConnections())

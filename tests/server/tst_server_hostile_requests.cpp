@@ -76,6 +76,7 @@ private slots:
     void oversizedRequests_data();
     void oversizedRequests();
     void slowAndIdleClients();
+    void drippedBodyIsCutOff();
     void connectionsPerAddressAreCapped();
     void runawayQueryEndsAtItsTimeout();
     void clientHangingUpStopsItsQuery();
@@ -222,6 +223,28 @@ void TstServerHostileRequests::slowAndIdleClients() {
     const RawAnswer silent = collect(*idle, std::chrono::seconds(10));
     QVERIFY(silent.closed);
     QCOMPARE(silent.status, 0);
+    QVERIFY(healthy(client));
+}
+
+void TstServerHostileRequests::drippedBodyIsCutOff() {
+    ExtraServer server(
+        {{u"header_timeout"_s, u"1"_s}, {u"idle_timeout"_s, u"3"_s}, {u"min_body_rate"_s, u"100"_s}});
+    BackendClient client(server.env());
+    const auto socket = connectTo(server.env());
+    socket->write("POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\napikey: " +
+                  server.env().anonKey + "\r\n\r\n{");
+    // A byte a second keeps the idle timer from ever running out.
+    QByteArray answer;
+    for (int i = 0; i < 8 && socket->state() == QAbstractSocket::ConnectedState; ++i) {
+        QTest::qWait(1000);
+        socket->write(" ");
+        socket->waitForBytesWritten(100);
+        answer += socket->readAll();
+    }
+    const RawAnswer rest = collect(*socket, std::chrono::seconds(2));
+    answer += rest.text;
+    QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.constData());
+    QVERIFY(rest.closed);
     QVERIFY(healthy(client));
 }
 

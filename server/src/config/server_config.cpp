@@ -98,6 +98,7 @@ ConfigResult loadServerConfig(const QString &path) {
         {"storage_size_limit_mb", &sizeLimitMb, 1, 4096},
         {"signed_url_max_lifetime", &signedUrlMax, 1, 365 * 24 * 3600},
         {"password_guess_limit", &c.passwordGuessLimit, 1, 100000000},
+        {"password_guess_limit_per_account", &c.passwordGuessLimitPerAccount, 0, 100000000},
         {"password_guess_window", &guessWindow, 1, 24 * 3600},
         {"invite_send_limit", &c.inviteSendLimit, 1, 100000000},
         {"invite_send_window", &inviteWindow, 1, 7 * 24 * 3600},
@@ -108,6 +109,7 @@ ConfigResult loadServerConfig(const QString &path) {
         {"max_connections_per_address", &c.maxConnectionsPerAddress, 1, 1000000},
         {"max_connections", &c.maxConnections, 1, 1000000},
         {"body_memory_budget_mb", &bodyBudgetMb, 1, 65536},
+        {"min_body_rate", &c.minBodyRate, 1, 1000000000},
     };
     for (const auto &setting : ints) {
         const auto value = number(s, setting.key, *setting.target, setting.min, setting.max);
@@ -116,6 +118,8 @@ ConfigResult loadServerConfig(const QString &path) {
         *setting.target = *value;
     }
     c.port = static_cast<quint16>(port);
+    if (c.passwordGuessLimitPerAccount == 0)
+        c.passwordGuessLimitPerAccount = c.passwordGuessLimit;
     if (c.userPoolShare == 0)
         c.userPoolShare = qMax(2, c.poolSize / 4);
     c.autoConfirm = autoConfirm == 1;

@@ -241,6 +241,7 @@ bool HttpConnection::readHead() {
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     if (m_framing == Framing::Length)
         m_request.body.reserve(qMin<qint64>(m_remaining, 1024 * 1024));
+    m_bodyClock.start();
     m_state = State::Body;
     m_timer.start(m_limits.idleTimeout);
     return true;
@@ -253,6 +254,8 @@ bool HttpConnection::readBody() {
     if (!part.isEmpty()) {
         m_request.body += part;
         m_remaining -= part.size();
+        if (m_remaining > 0 && !bodyArrived())
+            return false;
         m_timer.start(m_limits.idleTimeout);
     }
     if (m_remaining > 0)
@@ -326,8 +329,20 @@ bool HttpConnection::readChunked() {
         }
         m_chunkLeft = -1;
     }
-    if (progressed)
+    if (progressed) {
+        if (!bodyArrived())
+            return false;
         m_timer.start(m_limits.idleTimeout);
+    }
+    return false;
+}
+
+bool HttpConnection::bodyArrived() {
+    const qint64 grace = std::chrono::milliseconds(m_limits.headerTimeout).count();
+    const qint64 allowed = grace + m_request.body.size() * 1000 / qMax<qint64>(1, m_limits.minBodyRate);
+    if (m_bodyClock.elapsed() <= allowed)
+        return true;
+    refuse(408, "Request body too slow");
     return false;
 }
 

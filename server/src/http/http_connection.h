@@ -3,6 +3,7 @@
 #include "http/http_server.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -55,6 +56,10 @@ private:
     HttpLimits m_limits;
     std::shared_ptr<HttpServer::Counts> m_counts;
     qint64 m_reservedBody = 0;
+    QElapsedTimer m_bodyClock;
+    // After more of the body came: false (and the request refused) when it comes slower than
+    // the minimum rate.
+    bool bodyArrived();
     // The streamed body being sent, what is left of it, and whether the connection closes after.
     std::shared_ptr<QIODevice> m_stream;
     qint64 m_streamLeft = 0;

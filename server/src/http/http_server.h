@@ -38,6 +38,9 @@ struct HttpLimits {
     // Request bodies all connections together may hold in memory; a request whose body
     // would go beyond it is refused (503) before its body is read.
     qint64 bodyBudget = 256 * 1024 * 1024;
+    // Slowest a body may arrive on average, after a grace of headerTimeout: a client cannot
+    // hold a connection for ever by dripping its body.
+    qint64 minBodyRate = 1024; // bytes per second
 };
 
 // The HTTP/1.1 front. It reads each request under the limits above, checks its head
