@@ -77,6 +77,9 @@ private slots:
     void oversizedRequests();
     void slowAndIdleClients();
     void drippedBodyIsCutOff();
+    void framingOutsideTheStandard_data();
+    void framingOutsideTheStandard();
+    void http10KeepAliveIsConfirmed();
     void connectionsPerAddressAreCapped();
     void runawayQueryEndsAtItsTimeout();
     void clientHangingUpStopsItsQuery();
@@ -246,6 +249,60 @@ void TstServerHostileRequests::drippedBodyIsCutOff() {
     QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.constData());
     QVERIFY(rest.closed);
     QVERIFY(healthy(client));
+}
+
+void TstServerHostileRequests::framingOutsideTheStandard_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray chunked =
+        "POST /rest/v1/rpc/get_invite_info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+        "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\napikey: KEY\r\n\r\n";
+    const QByteArray body = "{\"p_token\":\"abc\"}";
+    auto withSize = [&](const QByteArray &size) { return chunked + size + "\r\n" + body + "\r\n0\r\n\r\n"; };
+    QTest::addRow("plain chunk size") << withSize("11") << 200;
+    QTest::addRow("size before an extension, with space") << withSize("11 ;a=b") << 200;
+    QTest::addRow("0x prefix") << withSize("0x11") << 400;
+    QTest::addRow("plus sign") << withSize("+11") << 400;
+    QTest::addRow("minus sign") << withSize("-11") << 400;
+    QTest::addRow("leading space") << withSize(" 11") << 400;
+    QTest::addRow("bare CR in a header")
+        << QByteArray("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\nX-A: b\rX-C: d\r\napikey: KEY\r\n\r\n")
+        << 400;
+    QTest::addRow("transfer coding in HTTP/1.0")
+        << "POST /rest/v1/rpc/get_invite_info HTTP/1.0\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+           "Content-Type: application/json\r\napikey: KEY\r\n\r\n11\r\n" +
+               body + "\r\n0\r\n\r\n"
+        << 400;
+}
+
+void TstServerHostileRequests::framingOutsideTheStandard() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    ExtraServer server({});
+    BackendClient client(server.env());
+    request.replace("KEY", server.env().anonKey);
+    const RawAnswer answer = exchange(server.env(), request, std::chrono::seconds(5));
+    QVERIFY2(answer.status == status, answer.text.left(300).constData());
+    QVERIFY(healthy(client));
+}
+
+void TstServerHostileRequests::http10KeepAliveIsConfirmed() {
+    ExtraServer server({});
+    const auto socket = connectTo(server.env());
+    const QByteArray request =
+        "GET /auth/v1/health HTTP/1.0\r\nConnection: keep-alive\r\napikey: " + server.env().anonKey +
+        "\r\n\r\n";
+    for (int i = 0; i < 2; ++i) {
+        socket->write(request);
+        QByteArray answer;
+        for (int waited = 0; waited < 5000 && !answer.contains("\r\n\r\n"); waited += 50) {
+            socket->waitForReadyRead(50);
+            answer += socket->readAll();
+        }
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QVERIFY2(answer.toLower().contains("\r\nconnection: keep-alive\r\n"), answer.constData());
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    }
 }
 
 void TstServerHostileRequests::connectionsPerAddressAreCapped() {

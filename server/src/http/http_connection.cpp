@@ -100,7 +100,8 @@ void HttpConnection::waitForHead() {
 }
 
 void HttpConnection::onReadyRead() {
-    if (!m_socket)
+    // A socket already closed (refused, aborted or gone) has nothing more to read.
+    if (!m_socket || !m_socket->isOpen())
         return;
     if (m_state == State::Draining) {
         m_socket->readAll();
@@ -159,8 +160,8 @@ bool HttpConnection::readHead() {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = clean(lines[i]);
         const qsizetype colon = line.indexOf(':');
-        // Folded continuation lines and names with spaces are refused, as RFC 9112 asks.
-        if (colon <= 0 || !isToken(line.left(colon)) || line.contains('\0')) {
+        // Folded continuation lines, names with spaces and bare CRs are refused, as RFC 9112 asks.
+        if (colon <= 0 || !isToken(line.left(colon)) || line.contains('\0') || line.contains('\r')) {
             m_socket->read(end + 4);
             refuse(400, "Bad request");
             return false;
@@ -193,9 +194,12 @@ bool HttpConnection::readHead() {
     m_closeAfter = hasToken(connection, "close") || (http10 && !hasToken(connection, "keep-alive"));
     m_isHead = m_request.method == "HEAD";
 
+    m_keepAliveHeader = http10 && !m_closeAfter;
     const QByteArray coding = m_request.joinedHeader("transfer-encoding").trimmed();
     if (!coding.isEmpty()) {
-        if (coding.compare("chunked", Qt::CaseInsensitive) != 0 || m_request.hasHeader("content-length")) {
+        // HTTP/1.0 has no transfer codings: such a message cannot be framed safely.
+        if (http10 || coding.compare("chunked", Qt::CaseInsensitive) != 0 ||
+            m_request.hasHeader("content-length")) {
             refuse(400, "Bad request");
             return false;
         }
@@ -289,9 +293,15 @@ bool HttpConnection::readChunked() {
                 }
                 continue;
             }
+            // Hex digits only: no sign, prefix or leading space (white space may only come
+            // before an extension).
             const qsizetype extension = line.indexOf(';');
-            const QByteArray sizeText = (extension < 0 ? line : line.left(extension)).trimmed();
+            QByteArray sizeText = extension < 0 ? line : line.left(extension);
+            while (extension >= 0 && (sizeText.endsWith(' ') || sizeText.endsWith('\t')))
+                sizeText.chop(1);
             bool ok = !sizeText.isEmpty() && sizeText.size() <= 15;
+            for (const char c : sizeText)
+                ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
             const qint64 size = ok ? sizeText.toLongLong(&ok, 16) : -1;
             if (!ok || size < 0) {
                 refuse(400, "Bad request");
@@ -417,7 +427,7 @@ QCoro::Task<> HttpConnection::serve(HttpRequest request, bool head, bool closeAf
     disconnect(gone);
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         co_return;
-    m_socket->write(serializeReply(reply, !head, closeAfter));
+    m_socket->write(serializeReply(reply, !head, closeAfter, m_keepAliveHeader && !closeAfter));
     m_closeAfter = closeAfter;
     if (reply.bodyStream && !head && reply.status != 204) {
         m_stream = reply.bodyStream;
@@ -457,7 +467,7 @@ void HttpConnection::finishReply() {
         return;
     }
     waitForHead();
-    if (m_socket->bytesAvailable() > 0)
+    if (m_socket->isOpen() && m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
 

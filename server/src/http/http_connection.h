@@ -69,6 +69,8 @@ private:
 
     HttpRequest m_request;
     bool m_closeAfter = false;
+    // An HTTP/1.0 client that asked to keep the connection is told it is kept.
+    bool m_keepAliveHeader = false;
     bool m_isHead = false;
     Framing m_framing = Framing::None;
     qint64 m_remaining = 0;

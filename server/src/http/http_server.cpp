@@ -27,7 +27,7 @@ HttpRequest copyRequestHead(const QByteArray &method, const QByteArray &target) 
     return out;
 }
 
-QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter) {
+QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter, bool keepAlive) {
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers) {
@@ -43,6 +43,8 @@ QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter
                QByteArray::number(reply.bodyStream ? reply.bodyStreamSize : reply.body.size()) + "\r\n";
     if (closeAfter)
         out += "Connection: close\r\n";
+    else if (keepAlive)
+        out += "Connection: keep-alive\r\n";
     out += "\r\n";
     if (withBody && reply.status != 204 && !reply.bodyStream)
         out += reply.body;

@@ -87,6 +87,6 @@ private:
 };
 
 HttpRequest copyRequestHead(const QByteArray &method, const QByteArray &target);
-QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter);
+QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter, bool keepAlive = false);
 
 } // namespace tavrin::server

@@ -354,10 +354,13 @@ QCoro::Task<HttpReply> StorageService::sign(HttpRequest request, QString bucket,
     const QString url = bucket + QLatin1Char('/') + key;
     const QByteArray token =
         m_gateway.sign(Json{{"url", url.toStdString()}, {"iat", now}, {"exp", now + expiresIn}});
-    co_return jsonReply(
-        200,
-        Json{{"signedURL", (QStringLiteral("/object/sign/") + url + QStringLiteral("?token=")).toStdString() +
-                               token.toStdString()}});
+    // The token names the key as it is; the link spells it escaped, so that a '?', '#' or
+    // '%' in a name stays part of the path.
+    QByteArray escaped;
+    for (const QString &segment : url.split(QLatin1Char('/')))
+        escaped += (escaped.isEmpty() ? "" : "/") + QUrl::toPercentEncoding(segment);
+    co_return jsonReply(200,
+                        Json{{"signedURL", ("/object/sign/" + escaped + "?token=" + token).toStdString()}});
 }
 
 QCoro::Task<HttpReply> StorageService::signedDownload(HttpRequest request, QString bucket, QString key) {
