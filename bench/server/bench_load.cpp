@@ -12,6 +12,8 @@
 //   TAVRIN_BACKEND_ENV=/tmp/bench-backend/backend.env build/<preset>/bench/server/bench_load
 //
 // BENCH_URL points the clients at another server over the same database.
+#include "bench_env.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -30,23 +32,10 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct Env {
-    QByteArray url, anonKey;
-};
+using Env = BenchEnv;
 
 Env loadEnv() {
-    Env env;
-    QFile file(qEnvironmentVariable("TAVRIN_BACKEND_ENV"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("set TAVRIN_BACKEND_ENV to the backend.env of a running local backend");
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QByteArray key = line.left(line.indexOf('='));
-        const QByteArray value = line.mid(key.size() + 1).trimmed();
-        if (key == "TAVRIN_BACKEND_URL")
-            env.url = value;
-        else if (key == "TAVRIN_ANON_KEY")
-            env.anonKey = value;
-    }
+    Env env = loadBenchEnv();
     if (qEnvironmentVariableIsSet("BENCH_URL"))
         env.url = qgetenv("BENCH_URL");
     return env;
@@ -81,10 +70,11 @@ public:
         m_running = true;
         send();
     }
-    // A request still unanswered counts with the time it has waited so far.
-    void stop() {
+    // With countWaiting, a request still unanswered counts (as a failure) with the time it has
+    // waited so far; otherwise it is left out.
+    void stop(bool countWaiting) {
         m_running = false;
-        if (m_waiting) {
+        if (m_waiting && countWaiting) {
             m_waiting = false;
             m_done(0, m_clock.nsecsElapsed() / 1000);
         }
@@ -196,14 +186,14 @@ struct Tally {
     }
 };
 
-void runFor(int seconds, std::vector<std::unique_ptr<Client>> &clients) {
+void runFor(int seconds, std::vector<std::unique_ptr<Client>> &clients, bool countWaiting) {
     for (auto &c : clients)
         c->start();
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     for (auto &c : clients)
-        c->stop();
+        c->stop(countWaiting);
 }
 
 void mixedLoad(const Env &env, const QUrl &base) {
@@ -228,7 +218,7 @@ void mixedLoad(const Env &env, const QUrl &base) {
             },
             [&tally](int status, qint64 micros) { tally.add(status, micros); }));
     }
-    runFor(seconds, clients);
+    runFor(seconds, clients, false);
     std::printf(
         "mixed load: %d clients, %d s: %lld requests, %.0f req/s, %lld errors, p50 %.1f ms, p95 %.1f ms\n",
         clientCount, seconds, tally.requests, double(tally.requests) / seconds, tally.errors,
@@ -247,7 +237,7 @@ double otherUsersP95(const Env &env, const QUrl &base, bool withHog) {
         one.push_back(std::make_unique<Client>(
             base, [&] { return request(env, hog, "POST", "/rest/v1/bookmarks", R"({"title":"aaaaaaaa"})"); },
             [&ignored](int s, qint64 m) { ignored.add(s, m); }));
-        runFor(1, one);
+        runFor(1, one, false);
     }
     QString tree = QStringLiteral("(");
     for (int i = 0; i < 30; ++i)
@@ -273,9 +263,9 @@ double otherUsersP95(const Env &env, const QUrl &base, bool withHog) {
     for (int i = 0; i < 8; ++i)
         readers.push_back(std::make_unique<Client>(
             base, [&] { return pageRead(env, other); }, [&tally](int s, qint64 m) { tally.add(s, m); }));
-    runFor(15, readers);
+    runFor(15, readers, true);
     for (auto &c : hogs)
-        c->stop();
+        c->stop(false);
     const double p95 = tally.percentile(0.95);
     std::printf("fair share: other user's reads %s: %lld requests, p50 %.1f ms, p95 %.1f ms\n",
                 withHog ? "beside 32 slow requests" : "alone", tally.requests, tally.percentile(0.5), p95);
