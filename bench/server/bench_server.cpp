@@ -21,6 +21,7 @@
 // BENCH_REQUESTS (list requests per cell, default 400), BENCH_SEARCHES (runs per search kind,
 // default 40), BENCH_READS (runs of each unpaged read, default 20), BENCH_SEED_SQL (the
 // generator, default the shared bench-accounts folder).
+#include "bench_env.h"
 #include "db/pg_connection.h"
 #include "db/request_transaction.h"
 #include "rest/catalog.h"
@@ -53,28 +54,10 @@ namespace {
 // As many statements as the server's pool keeps per connection.
 constexpr size_t kKeptStatements = 64;
 
-struct Env {
-    QByteArray url, anonKey, pgHost, pgPort;
-};
+using Env = BenchEnv;
 
 Env loadEnv() {
-    Env env;
-    QFile file(qEnvironmentVariable("TAVRIN_BACKEND_ENV"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("set TAVRIN_BACKEND_ENV to the backend.env of a running local backend");
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QByteArray key = line.left(line.indexOf('='));
-        const QByteArray value = line.mid(key.size() + 1).trimmed();
-        if (key == "TAVRIN_BACKEND_URL")
-            env.url = value;
-        else if (key == "TAVRIN_ANON_KEY")
-            env.anonKey = value;
-        else if (key == "TAVRIN_PG_HOST")
-            env.pgHost = value;
-        else if (key == "TAVRIN_PG_PORT")
-            env.pgPort = value;
-    }
-    return env;
+    return loadBenchEnv();
 }
 
 int setting(const char *name, int fallback) {
@@ -490,9 +473,7 @@ int main(int argc, char *argv[]) {
     for (const auto &[label, query] : kinds) {
         const auto make = [&, query = query](int) {
             // The client asks for the list's columns, not the archived text.
-            Call call{QStringLiteral("rpc/search_bookmarks"),
-                      QByteArray("select=") + kListColumns,
-                      "POST",
+            Call call{QStringLiteral("rpc/search_bookmarks"), QByteArray("select=") + kListColumns, "POST",
                       QByteArray::fromStdString(Json{{"search_query", query}}.dump())};
             return std::pair{call, searcher};
         };

@@ -4,6 +4,7 @@
 //
 //   scripts/local-backend.sh start /tmp/bench-backend
 //   TAVRIN_BACKEND_ENV=/tmp/bench-backend/backend.env build/<preset>/bench/server/bench_slow_clients
+#include "bench_env.h"
 #include "db/pg_connection.h"
 
 #include <QCoreApplication>
@@ -28,28 +29,10 @@ using tavrin::server::PgConnection;
 
 namespace {
 
-struct Env {
-    QByteArray url, anonKey, pgHost, pgPort;
-};
+using Env = BenchEnv;
 
 Env loadEnv() {
-    Env env;
-    QFile file(qEnvironmentVariable("TAVRIN_BACKEND_ENV"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("set TAVRIN_BACKEND_ENV to the backend.env of a running local backend");
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QByteArray key = line.left(line.indexOf('='));
-        const QByteArray value = line.mid(key.size() + 1).trimmed();
-        if (key == "TAVRIN_BACKEND_URL")
-            env.url = value;
-        else if (key == "TAVRIN_ANON_KEY")
-            env.anonKey = value;
-        else if (key == "TAVRIN_PG_HOST")
-            env.pgHost = value;
-        else if (key == "TAVRIN_PG_PORT")
-            env.pgPort = value;
-    }
-    return env;
+    return loadBenchEnv();
 }
 
 struct Stats {

@@ -90,6 +90,8 @@ QCoro::Task<QString> ServerApp::start() {
     limits.idleTimeout = m_config.idleTimeout;
     limits.maxConnectionsPerAddress = m_config.maxConnectionsPerAddress;
     limits.maxConnections = m_config.maxConnections;
+    limits.bodyBudget = m_config.bodyMemoryBudget;
+    limits.minBodyRate = m_config.minBodyRate;
     m_http = new HttpServer(std::move(handlers), limits);
     QObject::connect(m_http, &HttpServer::newWebSocketConnection, m_realtime, [this] {
         while (m_http->hasPendingWebSocketConnections())
@@ -105,9 +107,14 @@ std::variant<HttpReply, qint64> ServerApp::checkHead(const HttpRequest &request)
         return path == prefix || path.startsWith(prefix + QLatin1Char('/'));
     };
     // Storage bodies are files (a form adds its envelope); storage has no key check, as
-    // signed and public links carry none.
-    if (under(QLatin1String("/storage/v1")))
+    // signed and public links carry none. A caller whose token fails is refused before its
+    // body is taken.
+    if (under(QLatin1String("/storage/v1"))) {
+        if (request.method != "GET" && request.method != "HEAD")
+            if (auto refusal = m_storage->checkCaller(request))
+                return *refusal;
         return m_config.storageSizeLimit + 1024 * 1024;
+    }
     // E-mail links are opened by a browser without any key.
     const bool keyless = path == QLatin1String("/auth/v1/verify") && request.method == "GET";
     if (!keyless && (under(QLatin1String("/rest/v1")) || under(QLatin1String("/auth/v1")) ||

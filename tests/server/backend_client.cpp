@@ -169,6 +169,10 @@ ExtraServer::ExtraServer(const QHash<QString, QString> &overrides)
     m_env.url = QString::fromUtf8(output.mid(at).trimmed());
 }
 
+qint64 ExtraServer::pid() const {
+    return m_process->processId();
+}
+
 ExtraServer::~ExtraServer() {
     m_process->terminate();
     m_process->waitForFinished(5000);
@@ -177,6 +181,14 @@ ExtraServer::~ExtraServer() {
 
 QByteArray q(const QString &value) {
     return QUrl::toPercentEncoding(value);
+}
+
+QByteArray runawayFilter() {
+    QString tree = QStringLiteral("(");
+    for (int i = 0; i < 30; ++i)
+        tree += (i ? QStringLiteral(",") : QString()) +
+                QStringLiteral("title.match.\"((a{1,40}){1,40}){1,40}b%1\"").arg(i);
+    return "or=" + q(tree + QStringLiteral(")"));
 }
 
 QByteArray makeJwt(const Json &claims, const QByteArray &secret) {

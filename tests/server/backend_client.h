@@ -80,6 +80,8 @@ public:
     ExtraServer &operator=(const ExtraServer &) = delete;
 
     BackendEnv env() const { return m_env; }
+    // The server process, for the harness to look at its memory.
+    qint64 pid() const;
 
 private:
     std::unique_ptr<QProcess> m_process;
@@ -89,6 +91,9 @@ private:
 
 // Percent-encodes a query value strictly (every reserved character, '+' included).
 QByteArray q(const QString &value);
+// A query filter whose regular expressions take PostgreSQL seconds each to compile: a
+// request that runs until its statement time-out.
+QByteArray runawayFilter();
 // An HS256 token signed with the given secret.
 QByteArray makeJwt(const Json &claims, const QByteArray &secret);
 // The newest outbox mail sent to an address, or empty.

@@ -3,6 +3,7 @@
 // from one address, and a password change that signs everybody else out.
 #include "backend_client.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
@@ -48,6 +49,8 @@ private slots:
     void nulCharactersAreRefused();
     void passwordGuessingIsLimitedPerAddress();
     void passwordChangeEndsOtherSessions();
+    void passwordGuessingIsLimitedPerAccount();
+    void unknownAccountsTakeAsLongAsWrongPasswords();
 
 private:
     BackendClient m_client{BackendEnv::load()};
@@ -152,6 +155,56 @@ void TstServerAuthAbuse::passwordGuessingIsLimitedPerAddress() {
     const Reply blocked = attempt(user.password);
     QCOMPARE(blocked.status, 429);
     QCOMPARE(code(blocked), std::string("over_request_rate_limit"));
+}
+
+void TstServerAuthAbuse::passwordGuessingIsLimitedPerAccount() {
+    // The address limit is far off: only the account's own count can stop the guesses.
+    ExtraServer server(
+        {{u"password_guess_limit"_s, u"1000"_s}, {u"password_guess_limit_per_account"_s, u"3"_s}});
+    BackendClient client(server.env());
+    const TestUser user = signUp(client, u"guess-account"_s);
+    const TestUser other = signUp(client, u"guess-other"_s);
+    auto attempt = [&](const TestUser &who, const QString &password) {
+        return client.send("POST", "/auth/v1/token?grant_type=password", modern(client),
+                           body({{"email", who.email.toStdString()}, {"password", password.toStdString()}}));
+    };
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(attempt(user, u"wrong guess %1"_s.arg(i)).status, 400);
+    const Reply blocked = attempt(user, user.password);
+    QCOMPARE(blocked.status, 429);
+    QCOMPARE(code(blocked), std::string("over_request_rate_limit"));
+    // The same address signs in to another account.
+    QCOMPARE(attempt(other, other.password).status, 200);
+}
+
+void TstServerAuthAbuse::unknownAccountsTakeAsLongAsWrongPasswords() {
+    ExtraServer server({});
+    BackendClient client(server.env());
+    const TestUser user = signUp(client, u"timing"_s);
+    auto median = [&](const QString &email) {
+        std::vector<qint64> times;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const Reply reply =
+                client.send("POST", "/auth/v1/token?grant_type=password", modern(client),
+                            body({{"email", email.toStdString()}, {"password", "not the password"}}));
+            times.push_back(clock.nsecsElapsed());
+            if (reply.status != 400)
+                return qint64(-1);
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const qint64 wrongPassword = median(user.email);
+    const qint64 unknownAccount = median(uniqueEmail(u"nobody"_s));
+    QVERIFY(wrongPassword > 0 && unknownAccount > 0);
+    // The password check dominates both (tens of milliseconds); without it an unknown
+    // account answers in a small fraction of that.
+    QVERIFY2(
+        unknownAccount * 2 > wrongPassword,
+        qPrintable(
+            u"unknown %1 ms, wrong password %2 ms"_s.arg(unknownAccount / 1e6).arg(wrongPassword / 1e6)));
 }
 
 void TstServerAuthAbuse::passwordChangeEndsOtherSessions() {

@@ -15,6 +15,7 @@ private slots:
     void sendInvite_data();
     void sendInvite();
     void invitesPerSenderAreLimited();
+    void madeUpLinksSpendNoAllowance();
 
 private:
     std::unique_ptr<BackendClient> m_client;
@@ -124,6 +125,29 @@ void TstServerFunctions::invitesPerSenderAreLimited() {
                 .status);
     }
     QCOMPARE(statuses, (std::vector<int>{200, 200, 429}));
+}
+
+void TstServerFunctions::madeUpLinksSpendNoAllowance() {
+    ExtraServer server(
+        {{u"invite_send_limit"_s, u"2"_s}, {u"public_site_base"_s, u"https://site.example/"_s}});
+    BackendClient client(server.env());
+    const QString target = uniqueEmail(u"target"_s).toLower();
+    auto send = [&](const TestUser &sender, const QString &token, const QString &address) {
+        const Json body = {{"email", address.toStdString()},
+                           {"inviteUrl", (u"https://site.example/invite/"_s + token).toStdString()}};
+        return client
+            .send("POST", "/functions/v1/send-invite", client.auth(sender.accessToken),
+                  QByteArray::fromStdString(body.dump()))
+            .status;
+    };
+    // Someone else's made-up links to the owner's friend, and the owner's own made-up ones.
+    QCOMPARE(send(m_other, u"AAAAAAAAAAAA"_s, target), 403);
+    QCOMPARE(send(m_owner, u"BBBBBBBBBBBB"_s, uniqueEmail(u"nobody"_s).toLower()), 403);
+    QCOMPARE(send(m_owner, u"CCCCCCCCCCCC"_s, uniqueEmail(u"nobody"_s).toLower()), 403);
+    // The owner's real invites still go out, to that friend too.
+    QCOMPARE(send(m_owner, m_token, target), 200);
+    QCOMPARE(send(m_owner, m_token, uniqueEmail(u"second"_s).toLower()), 200);
+    QCOMPARE(send(m_owner, m_token, uniqueEmail(u"third"_s).toLower()), 429);
 }
 
 QTEST_GUILESS_MAIN(TstServerFunctions)

@@ -64,14 +64,6 @@ QByteArray nested(int depth) {
     return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
-// A filter whose regular expressions take PostgreSQL seconds each to compile.
-QByteArray runawayFilter() {
-    QString tree = u"("_s;
-    for (int i = 0; i < 30; ++i)
-        tree += (i ? u","_s : QString()) + u"title.match.\"((a{1,40}){1,40}){1,40}b%1\""_s.arg(i);
-    return "or=" + q(tree + u")"_s);
-}
-
 } // namespace
 
 class TstServerHostileRequests : public QObject {
@@ -84,6 +76,10 @@ private slots:
     void oversizedRequests_data();
     void oversizedRequests();
     void slowAndIdleClients();
+    void drippedBodyIsCutOff();
+    void framingOutsideTheStandard_data();
+    void framingOutsideTheStandard();
+    void http10KeepAliveIsConfirmed();
     void connectionsPerAddressAreCapped();
     void runawayQueryEndsAtItsTimeout();
     void clientHangingUpStopsItsQuery();
@@ -231,6 +227,82 @@ void TstServerHostileRequests::slowAndIdleClients() {
     QVERIFY(silent.closed);
     QCOMPARE(silent.status, 0);
     QVERIFY(healthy(client));
+}
+
+void TstServerHostileRequests::drippedBodyIsCutOff() {
+    ExtraServer server(
+        {{u"header_timeout"_s, u"1"_s}, {u"idle_timeout"_s, u"3"_s}, {u"min_body_rate"_s, u"100"_s}});
+    BackendClient client(server.env());
+    const auto socket = connectTo(server.env());
+    socket->write("POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\napikey: " +
+                  server.env().anonKey + "\r\n\r\n{");
+    // A byte a second keeps the idle timer from ever running out.
+    QByteArray answer;
+    for (int i = 0; i < 8 && socket->state() == QAbstractSocket::ConnectedState; ++i) {
+        QTest::qWait(1000);
+        socket->write(" ");
+        socket->waitForBytesWritten(100);
+        answer += socket->readAll();
+    }
+    const RawAnswer rest = collect(*socket, std::chrono::seconds(2));
+    answer += rest.text;
+    QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.constData());
+    QVERIFY(rest.closed);
+    QVERIFY(healthy(client));
+}
+
+void TstServerHostileRequests::framingOutsideTheStandard_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray chunked =
+        "POST /rest/v1/rpc/get_invite_info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+        "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\napikey: KEY\r\n\r\n";
+    const QByteArray body = "{\"p_token\":\"abc\"}";
+    auto withSize = [&](const QByteArray &size) { return chunked + size + "\r\n" + body + "\r\n0\r\n\r\n"; };
+    QTest::addRow("plain chunk size") << withSize("11") << 200;
+    QTest::addRow("size before an extension, with space") << withSize("11 ;a=b") << 200;
+    QTest::addRow("0x prefix") << withSize("0x11") << 400;
+    QTest::addRow("plus sign") << withSize("+11") << 400;
+    QTest::addRow("minus sign") << withSize("-11") << 400;
+    QTest::addRow("leading space") << withSize(" 11") << 400;
+    QTest::addRow("bare CR in a header")
+        << QByteArray("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\nX-A: b\rX-C: d\r\napikey: KEY\r\n\r\n")
+        << 400;
+    QTest::addRow("transfer coding in HTTP/1.0")
+        << "POST /rest/v1/rpc/get_invite_info HTTP/1.0\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+           "Content-Type: application/json\r\napikey: KEY\r\n\r\n11\r\n" +
+               body + "\r\n0\r\n\r\n"
+        << 400;
+}
+
+void TstServerHostileRequests::framingOutsideTheStandard() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    ExtraServer server({});
+    BackendClient client(server.env());
+    request.replace("KEY", server.env().anonKey);
+    const RawAnswer answer = exchange(server.env(), request, std::chrono::seconds(5));
+    QVERIFY2(answer.status == status, answer.text.left(300).constData());
+    QVERIFY(healthy(client));
+}
+
+void TstServerHostileRequests::http10KeepAliveIsConfirmed() {
+    ExtraServer server({});
+    const auto socket = connectTo(server.env());
+    const QByteArray request =
+        "GET /auth/v1/health HTTP/1.0\r\nConnection: keep-alive\r\napikey: " + server.env().anonKey +
+        "\r\n\r\n";
+    for (int i = 0; i < 2; ++i) {
+        socket->write(request);
+        QByteArray answer;
+        for (int waited = 0; waited < 5000 && !answer.contains("\r\n\r\n"); waited += 50) {
+            socket->waitForReadyRead(50);
+            answer += socket->readAll();
+        }
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QVERIFY2(answer.toLower().contains("\r\nconnection: keep-alive\r\n"), answer.constData());
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    }
 }
 
 void TstServerHostileRequests::connectionsPerAddressAreCapped() {

@@ -1,106 +1,14 @@
 // The realtime endpoint against the real server: Phoenix framing (1.0.0 objects, 2.0.0
 // arrays), join replies, heartbeats, token changes, leaving, and membership changes delivered
 // only to subscribers whose filter matches and who may read the row, removals included.
-#include "backend_client.h"
+#include "phoenix_socket.h"
 
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
-#include <QWebSocket>
-#include <deque>
 
 using namespace tavrin::test;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A socket speaking Phoenix frames; messages are normalised to {topic, event, payload, ref}.
-class PhoenixSocket {
-public:
-    PhoenixSocket(const BackendEnv &env, bool arrays, const QByteArray &apikey = {})
-        : m_arrays(arrays) {
-        QString url = env.url;
-        url.replace(u"http://"_s, u"ws://"_s);
-        url += u"/realtime/v1/websocket?apikey="_s +
-               QString::fromUtf8(apikey.isEmpty() ? env.anonKey : apikey) +
-               (arrays ? u"&vsn=2.0.0"_s : u"&vsn=1.0.0"_s);
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, &m_socket,
-                         [this](const QString &text) { m_inbox.push_back(normalise(text)); });
-        QEventLoop loop;
-        QObject::connect(&m_socket, &QWebSocket::connected, &loop, [this, &loop] {
-            m_open = true;
-            loop.quit();
-        });
-        QObject::connect(&m_socket, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        m_socket.open(QUrl(url));
-        loop.exec();
-    }
-
-    bool isOpen() const { return m_open; }
-
-    void push(const QString &topic, const QString &event, const Json &payload, int ref, int joinRef = 0) {
-        const std::string r = std::to_string(ref);
-        const Json join = joinRef ? Json(std::to_string(joinRef)) : Json(nullptr);
-        const Json frame = m_arrays
-                               ? Json::array({join, r, topic.toStdString(), event.toStdString(), payload})
-                               : Json{{"topic", topic.toStdString()},
-                                      {"event", event.toStdString()},
-                                      {"payload", payload},
-                                      {"ref", r},
-                                      {"join_ref", join}};
-        m_socket.sendTextMessage(QString::fromStdString(frame.dump()));
-    }
-
-    // The next message, waiting up to five seconds.
-    Json next() {
-        for (int i = 0; i < 100 && m_inbox.empty(); ++i)
-            QTest::qWait(50);
-        if (m_inbox.empty())
-            return Json();
-        Json m = m_inbox.front();
-        m_inbox.pop_front();
-        return m;
-    }
-
-    QStringList rawFrames;
-
-private:
-    Json normalise(const QString &text) {
-        rawFrames << text;
-        const Json j = Json::parse(text.toStdString(), nullptr, false);
-        if (m_arrays && j.is_array() && j.size() == 5)
-            return Json{{"topic", j[2]}, {"event", j[3]}, {"payload", j[4]}, {"ref", j[1]}};
-        return j;
-    }
-
-    bool m_arrays;
-    bool m_open = false;
-    QWebSocket m_socket;
-    std::deque<Json> m_inbox;
-};
-
-Json membershipBinding(const QString &column, const QString &value) {
-    return Json{{"event", "*"},
-                {"schema", "public"},
-                {"table", "collection_collaborators"},
-                {"filter", (column + u"=eq."_s + value).toStdString()}};
-}
-
-Json joinPayload(const Json &binding, const QByteArray &token) {
-    return Json{{"config",
-                 {{"broadcast", {{"ack", false}, {"self", false}}},
-                  {"presence", {{"key", ""}}},
-                  {"postgres_changes", Json::array({binding})},
-                  {"private", false}}},
-                {"access_token", token.toStdString()}};
-}
-
-std::string text(const Json &j, const char *key) {
-    return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
-}
-
-} // namespace
 
 class TstServerRealtime : public QObject {
     Q_OBJECT
@@ -145,7 +53,7 @@ qint64 TstServerRealtime::join(PhoenixSocket &socket, const QString &topic, cons
                                const QByteArray &token, int ref) {
     socket.push(topic, u"phx_join"_s, joinPayload(binding, token), ref, ref);
     const Json reply = socket.next();
-    if (text(reply, "event") != "phx_reply" || reply["payload"]["status"] != "ok")
+    if (textOf(reply, "event") != "phx_reply" || reply["payload"]["status"] != "ok")
         return -1;
     const Json echoed = reply["payload"]["response"]["postgres_changes"];
     Json withoutId = echoed[0];
@@ -153,7 +61,7 @@ qint64 TstServerRealtime::join(PhoenixSocket &socket, const QString &topic, cons
     if (withoutId != binding || !echoed[0]["id"].is_number_integer())
         return -1;
     const Json system = socket.next();
-    if (text(system, "event") != "system" || system["payload"]["status"] != "ok")
+    if (textOf(system, "event") != "system" || system["payload"]["status"] != "ok")
         return -1;
     return echoed[0]["id"].get<qint64>();
 }
@@ -194,30 +102,30 @@ void TstServerRealtime::membershipChangesReachOnlyThoseWhoMaySeeThem() {
          {"p_role", "editor"}});
 
     const Json inserted = memberSocket.next();
-    QCOMPARE(text(inserted, "event"), std::string("postgres_changes"));
+    QCOMPARE(textOf(inserted, "event"), std::string("postgres_changes"));
     QCOMPARE(inserted["ref"].dump(), std::string("null"));
     QCOMPARE(inserted["payload"]["ids"].dump(), Json::array({memberId}).dump());
     const Json &data = inserted["payload"]["data"];
-    QCOMPARE(text(data, "type"), std::string("INSERT"));
-    QCOMPARE(text(data, "table"), std::string("collection_collaborators"));
-    QCOMPARE(text(data["record"], "collection_id"), shared.toStdString());
-    QCOMPARE(text(data["record"], "role"), std::string("viewer"));
+    QCOMPARE(textOf(data, "type"), std::string("INSERT"));
+    QCOMPARE(textOf(data, "table"), std::string("collection_collaborators"));
+    QCOMPARE(textOf(data["record"], "collection_id"), shared.toStdString());
+    QCOMPARE(textOf(data["record"], "role"), std::string("viewer"));
     QVERIFY(!data.contains("old_record"));
     QVERIFY(data["columns"].is_array());
     const Json removed = memberSocket.next();
-    QCOMPARE(text(removed["payload"]["data"], "type"), std::string("DELETE"));
-    QCOMPARE(text(removed["payload"]["data"]["old_record"], "user_id"), member.id.toStdString());
+    QCOMPARE(textOf(removed["payload"]["data"], "type"), std::string("DELETE"));
+    QCOMPARE(textOf(removed["payload"]["data"]["old_record"], "user_id"), member.id.toStdString());
     QVERIFY(!removed["payload"]["data"].contains("record"));
-    QCOMPARE(text(memberSocket.next()["payload"]["data"], "type"), std::string("INSERT"));
+    QCOMPARE(textOf(memberSocket.next()["payload"]["data"], "type"), std::string("INSERT"));
 
-    QCOMPARE(text(ownerSocket.next()["payload"]["data"], "type"), std::string("INSERT"));
-    QCOMPARE(text(ownerSocket.next()["payload"]["data"], "type"), std::string("DELETE"));
+    QCOMPARE(textOf(ownerSocket.next()["payload"]["data"], "type"), std::string("INSERT"));
+    QCOMPARE(textOf(ownerSocket.next()["payload"]["data"], "type"), std::string("DELETE"));
     QVERIFY(
         ownerSocket.rawFrames.last().startsWith(u"[null,null,\"realtime:collab\",\"postgres_changes\""_s));
 
     const Json first = strangerSocket.next();
-    QCOMPARE(text(first, "topic"), std::string("realtime:spy"));
-    QCOMPARE(text(first["payload"]["data"]["record"], "collection_id"), strangers.toStdString());
+    QCOMPARE(textOf(first, "topic"), std::string("realtime:spy"));
+    QCOMPARE(textOf(first["payload"]["data"]["record"], "collection_id"), strangers.toStdString());
 }
 
 void TstServerRealtime::channelControl() {
@@ -243,26 +151,26 @@ void TstServerRealtime::channelControl() {
                 m_client->env().jwtSecret);
     socket.push(u"realtime:late"_s, u"phx_join"_s,
                 joinPayload(membershipBinding(u"user_id"_s, user.id), expired), 10, 10);
-    QVERIFY(text(socket.next()["payload"]["response"], "reason").starts_with("Token has expired"));
+    QVERIFY(textOf(socket.next()["payload"]["response"], "reason").starts_with("Token has expired"));
 
     QVERIFY(join(socket, u"realtime:a"_s, membershipBinding(u"user_id"_s, user.id), user.accessToken, 11) >=
             0);
     socket.push(u"realtime:a"_s, u"phx_leave"_s, Json::object(), 12, 11);
     const Json left = socket.next();
-    QCOMPARE(text(left, "event"), std::string("phx_reply"));
-    QCOMPARE(text(left, "ref"), std::string("12"));
+    QCOMPARE(textOf(left, "event"), std::string("phx_reply"));
+    QCOMPARE(textOf(left, "ref"), std::string("12"));
     const Json closed = socket.next();
-    QCOMPARE(text(closed, "event"), std::string("phx_close"));
-    QCOMPARE(text(closed, "ref"), std::string("11"));
+    QCOMPARE(textOf(closed, "event"), std::string("phx_close"));
+    QCOMPARE(textOf(closed, "ref"), std::string("11"));
 
     // A token that does not verify closes the channel.
     QVERIFY(join(socket, u"realtime:b"_s, membershipBinding(u"user_id"_s, user.id), user.accessToken, 13) >=
             0);
     socket.push(u"realtime:b"_s, u"access_token"_s, {{"access_token", "not-a-token"}}, 14, 13);
     const Json system = socket.next();
-    QCOMPARE(text(system, "event"), std::string("system"));
-    QCOMPARE(text(system["payload"], "status"), std::string("error"));
-    QCOMPARE(text(socket.next(), "event"), std::string("phx_close"));
+    QCOMPARE(textOf(system, "event"), std::string("system"));
+    QCOMPARE(textOf(system["payload"], "status"), std::string("error"));
+    QCOMPARE(textOf(socket.next(), "event"), std::string("phx_close"));
 }
 
 void TstServerRealtime::refusedUpgrade() {

@@ -49,6 +49,7 @@ private slots:
     void signedUrlLifetime();
     void multipartUploads_data();
     void multipartUploads();
+    void signedUrlOfAKeyWithReservedCharacters();
 
 private:
     QString freshKey(const TestUser &user) const {
@@ -332,6 +333,26 @@ void TstServerStorage::multipartUploads() {
     QCOMPARE(downloaded.body, QByteArray("\x89PNG\r\n--not-a-boundary\r\n\0\xff", 22));
     QCOMPARE(downloaded.header("content-type"), QByteArray("image/png"));
     QCOMPARE(downloaded.header("cache-control"), QByteArray("max-age=3600"));
+}
+
+void TstServerStorage::signedUrlOfAKeyWithReservedCharacters() {
+    ExtraServer server({});
+    BackendClient client(server.env());
+    const TestUser user = signUp(client, u"reserved-key"_s);
+    const QString name = u"what? a&b=c +d.txt"_s;
+    const QByteArray escapedKey = user.id.toUtf8() + '/' + q(name);
+    const Reply uploaded = client.send("POST", "/storage/v1/object/bookmark-files/" + escapedKey,
+                                       uploadHeaders(user.accessToken), "hello");
+    QCOMPARE(uploaded.status, 200);
+    QCOMPARE(field(uploaded, "Key"), (u"bookmark-files/"_s + user.id + u'/' + name).toStdString());
+    const Reply signedUrl = client.send("POST", "/storage/v1/object/sign/bookmark-files/" + escapedKey,
+                                        client.auth(user.accessToken), R"({"expiresIn":60})");
+    QCOMPARE(signedUrl.status, 200);
+    const QByteArray url = QByteArray::fromStdString(field(signedUrl, "signedURL"));
+    QVERIFY2(url.startsWith("/object/sign/bookmark-files/" + escapedKey + "?token="), url.constData());
+    const Reply plain = client.send("GET", "/storage/v1" + url, {}, {}, false);
+    QCOMPARE(plain.status, 200);
+    QCOMPARE(plain.body, QByteArray("hello"));
 }
 
 QTEST_GUILESS_MAIN(TstServerStorage)

@@ -35,6 +35,7 @@ AuthService::AuthService(const ServerConfig &config, const ApiGateway &gateway, 
     , m_catalog(catalog)
     , m_ipLimiter(config.ipRequestLimit, config.ipRequestWindow.count())
     , m_guessLimiter(config.passwordGuessLimit, config.passwordGuessWindow.count())
+    , m_accountGuessLimiter(config.passwordGuessLimitPerAccount, config.passwordGuessWindow.count())
     , m_mailThrottle(config.mailInterval.count()) {}
 
 QCoro::Task<AuthService::Outcome> AuthService::runJob(std::function<Outcome(PgConnection &)> job) {

@@ -55,7 +55,8 @@ private:
     PgPool &m_pool;
     const CatalogStore &m_catalog;
     RateLimiter m_ipLimiter;
-    RateLimiter m_guessLimiter; // failed password sign-ins per client address
+    RateLimiter m_guessLimiter;        // failed password sign-ins per client address
+    RateLimiter m_accountGuessLimiter; // failed password sign-ins per account (address)
     MailThrottle m_mailThrottle;
 };
 

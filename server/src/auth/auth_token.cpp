@@ -14,6 +14,10 @@ QString textField(const Json &body, const char *key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// A password hash of nothing anyone knows, at the cost real ones are made with: an unknown
+// account is checked against it, so that it answers no faster than a wrong password.
+constexpr char kStandInHash[] = "$2a$10$fZRiv.EoRghwvi42NPwC8.KpKnWwg8ofpGZi9YL1Ici1VBDmx.UoW";
+
 AuthError invalidCredentials() {
     return AuthError{400, "invalid_credentials", QStringLiteral("Invalid login credentials"), {}, false};
 }
@@ -27,8 +31,10 @@ QCoro::Task<HttpReply> AuthService::token(HttpRequest request, Json body, bool m
     if (grant == QLatin1String("password")) {
         const QString email = textField(body, "email").trimmed().toLower();
         const QString password = textField(body, "password");
-        // Guessing is limited per client address; only failures count.
-        if (m_guessLimiter.exhausted(request.peer, m_gateway.now()))
+        // Guessing is limited per client address and per account, so that many addresses
+        // cannot share the guesses on one account; only failures count.
+        if (m_guessLimiter.exhausted(request.peer, m_gateway.now()) ||
+            (!email.isEmpty() && m_accountGuessLimiter.exhausted(email, m_gateway.now())))
             co_return authErrorReply(
                 AuthError{
                     429, "over_request_rate_limit", QStringLiteral("Request rate limit reached"), {}, false},
@@ -38,12 +44,15 @@ QCoro::Task<HttpReply> AuthService::token(HttpRequest request, Json body, bool m
             co_return authErrorReply(invalidCredentials(), modern);
         }
         const AuthStore store(m_catalog.get()->cryptoSchema());
-        const QByteArray checkSql = "select id, " + store.checkPasswordSql("$2", "encrypted_password") +
-                                    ", email_confirmed_at is not null from auth.users where email = $1";
+        const QByteArray checkSql = "select u.id, " +
+                                    store.checkPasswordSql("$2", "coalesce(u.encrypted_password, $3)") +
+                                    " and u.id is not null, u.email_confirmed_at is not null from (select) "
+                                    "one left join auth.users u on u.email = $1";
         job = [=](PgConnection &c) {
             Outcome out;
             c.exec("BEGIN");
-            const PgRows rows = c.exec(checkSql, {email.toUtf8(), password.toUtf8()});
+            const PgRows rows =
+                c.exec(checkSql, {email.toUtf8(), password.toUtf8(), QByteArray(kStandInHash)});
             if (rows.empty() || rows.at(0, 1) != PgValue("t")) {
                 out.error = invalidCredentials();
                 return out;
@@ -182,8 +191,10 @@ QCoro::Task<HttpReply> AuthService::token(HttpRequest request, Json body, bool m
 
     const Outcome out = co_await runJob(std::move(job));
     if (out.error) {
-        if (grant == QLatin1String("password") && out.error->code == "invalid_credentials")
+        if (grant == QLatin1String("password") && out.error->code == "invalid_credentials") {
             m_guessLimiter.record(request.peer, m_gateway.now());
+            m_accountGuessLimiter.record(textField(body, "email").trimmed().toLower(), m_gateway.now());
+        }
         co_return authErrorReply(*out.error, modern);
     }
     co_return sessionReply(*out.session, modern);

@@ -81,9 +81,11 @@ ConfigResult loadServerConfig(const QString &path) {
     int maxBodyMb = 16;
     int headerTimeout = 10;
     int idleTimeout = 60;
+    int bodyBudgetMb = 256;
     const IntSetting ints[] = {
         {"port", &port, 0, 65535},
         {"pool_size", &c.poolSize, 1, 64},
+        {"user_pool_share", &c.userPoolShare, 0, 64},
         {"max_rows", &c.maxRows, 0, 100000000},
         {"auto_confirm", &autoConfirm, 0, 1},
         {"access_token_lifetime", &accessLifetime, 30, 7 * 24 * 3600},
@@ -96,6 +98,7 @@ ConfigResult loadServerConfig(const QString &path) {
         {"storage_size_limit_mb", &sizeLimitMb, 1, 4096},
         {"signed_url_max_lifetime", &signedUrlMax, 1, 365 * 24 * 3600},
         {"password_guess_limit", &c.passwordGuessLimit, 1, 100000000},
+        {"password_guess_limit_per_account", &c.passwordGuessLimitPerAccount, 0, 100000000},
         {"password_guess_window", &guessWindow, 1, 24 * 3600},
         {"invite_send_limit", &c.inviteSendLimit, 1, 100000000},
         {"invite_send_window", &inviteWindow, 1, 7 * 24 * 3600},
@@ -105,6 +108,8 @@ ConfigResult loadServerConfig(const QString &path) {
         {"idle_timeout", &idleTimeout, 1, 3600},
         {"max_connections_per_address", &c.maxConnectionsPerAddress, 1, 1000000},
         {"max_connections", &c.maxConnections, 1, 1000000},
+        {"body_memory_budget_mb", &bodyBudgetMb, 1, 65536},
+        {"min_body_rate", &c.minBodyRate, 1, 1000000000},
     };
     for (const auto &setting : ints) {
         const auto value = number(s, setting.key, *setting.target, setting.min, setting.max);
@@ -113,6 +118,10 @@ ConfigResult loadServerConfig(const QString &path) {
         *setting.target = *value;
     }
     c.port = static_cast<quint16>(port);
+    if (c.passwordGuessLimitPerAccount == 0)
+        c.passwordGuessLimitPerAccount = c.passwordGuessLimit;
+    if (c.userPoolShare == 0)
+        c.userPoolShare = qMax(2, c.poolSize / 4);
     c.autoConfirm = autoConfirm == 1;
     c.accessTokenLifetime = std::chrono::seconds(accessLifetime);
     c.refreshReuseInterval = std::chrono::seconds(reuse);
@@ -127,6 +136,7 @@ ConfigResult loadServerConfig(const QString &path) {
     c.maxBodyBytes = qint64(maxBodyMb) * 1024 * 1024;
     c.headerTimeout = std::chrono::seconds(headerTimeout);
     c.idleTimeout = std::chrono::seconds(idleTimeout);
+    c.bodyMemoryBudget = qint64(bodyBudgetMb) * 1024 * 1024;
 
     c.database = text(s, "database");
     c.dataDir = text(s, "data_dir");

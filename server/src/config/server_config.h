@@ -22,6 +22,9 @@ struct ServerConfig {
     QString database;
     // Database connections (each with its worker thread); pool_size, else defaultPoolSize().
     int poolSize = defaultPoolSize();
+    // REST requests of one caller that run on the pool at once (user_pool_share); more wait
+    // their turn. A quarter of the pool, at least 2.
+    int userPoolShare = 0;
     // Folder of the stored objects and the mail outbox.
     QString dataDir;
     QString outboxDir;
@@ -53,6 +56,9 @@ struct ServerConfig {
     std::chrono::seconds signedUrlMaxLifetime{7 * 24 * 3600};
     // Failed password sign-ins per window and client address.
     int passwordGuessLimit = 30;
+    // The same per account, from whatever addresses (password_guess_limit_per_account; the
+    // per-address limit when not set).
+    int passwordGuessLimitPerAccount = 0;
     std::chrono::seconds passwordGuessWindow{300};
     // Invitation mails one user may send per window.
     int inviteSendLimit = 20;
@@ -66,6 +72,10 @@ struct ServerConfig {
     std::chrono::seconds idleTimeout{60};
     int maxConnectionsPerAddress = 256;
     int maxConnections = 4096;
+    // Request bodies held in memory by all connections together (body_memory_budget_mb).
+    qint64 bodyMemoryBudget = 256 * 1024 * 1024;
+    // Slowest average rate a request body may arrive at (min_body_rate, bytes per second).
+    int minBodyRate = 1024;
 };
 
 struct ConfigResult {

@@ -2,9 +2,7 @@
 
 namespace tavrin::server {
 
-namespace {
-
-PgConnection::Step contextStep(const RequestContext &context) {
+PgConnection::Step requestContextStep(const RequestContext &context) {
     // The role's own statement time-out first, while still reading as the server.
     return {"SELECT set_config('statement_timeout', private.role_statement_timeout($1), true), "
             "set_config('search_path', 'public, extensions', true), "
@@ -18,13 +16,11 @@ PgConnection::Step contextStep(const RequestContext &context) {
             true};
 }
 
-} // namespace
-
 std::vector<PgConnection::Step> requestTransactionSteps(const RequestContext &context, bool readOnly) {
     return {{readOnly ? QByteArrayLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY")
                       : QByteArrayLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"),
              {}},
-            contextStep(context)};
+            requestContextStep(context)};
 }
 
 std::vector<PgRows> execTransactionBatch(PgConnection &connection,
@@ -44,7 +40,7 @@ void beginRequestTransaction(PgConnection &connection, const RequestContext &con
 }
 
 void applyRequestContext(PgConnection &connection, const RequestContext &context) {
-    const PgConnection::Step step = contextStep(context);
+    const PgConnection::Step step = requestContextStep(context);
     connection.exec(step.sql, step.params);
 }
 

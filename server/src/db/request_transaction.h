@@ -29,6 +29,9 @@ std::vector<PgConnection::Step> requestTransactionSteps(const RequestContext &co
 // batch is rolled back and sent once more, prepared afresh.
 std::vector<PgRows> execTransactionBatch(PgConnection &connection,
                                          const std::vector<PgConnection::Step> &steps);
+// The statement that switches to the request's role and settings. It must run as the server
+// (it reads the role's time-out where the request roles have no rights).
+PgConnection::Step requestContextStep(const RequestContext &context);
 // The same switch inside a transaction that is already open.
 void applyRequestContext(PgConnection &connection, const RequestContext &context);
 void commit(PgConnection &connection);

@@ -15,7 +15,8 @@ HttpReply functionError(int status, const char *message) {
 }
 
 struct InviteLookup {
-    enum class State { Sent, NotOwned, NoLongerValid, MailFailed } state = State::NotOwned;
+    enum class State { Valid, NotOwned, NoLongerValid } state = State::NotOwned;
+    QString name;
 };
 
 } // namespace
@@ -73,17 +74,12 @@ QCoro::Task<HttpReply> SendInviteFunction::handle(HttpRequest request) {
     if (inviteToken.isEmpty())
         co_return functionError(400, "Invalid invite link");
     const QString inviteUrl = m_siteBase + QStringLiteral("/invite/") + inviteToken;
-    if (!m_senderLimiter.allow(QString::fromStdString(sub), m_gateway.now()))
-        co_return functionError(429, "Too many invites sent, try again later");
-    if (m_throttle.reserve(address, m_gateway.now()) > 0)
-        co_return functionError(429, "Too many invites to this address, try again later");
-
-    const QString outbox = m_outboxDir;
     const QByteArray caller = QByteArray::fromStdString(sub);
+    // The link must belong to a collection the caller owns, and that is settled before any
+    // limit is counted: a made-up link spends no one's allowance. The name in the mail is the
+    // stored one, not whatever the request claims.
     std::function<InviteLookup(PgConnection &)> job = [=](PgConnection &c) {
         InviteLookup out;
-        // The link must belong to a collection the caller owns; the name in the mail is the
-        // stored one, not whatever the request claims.
         const PgRows rows =
             c.exec("select c.name, i.used_at is null and i.expires_at > now() "
                    "from public.collection_invites i join public.collections c on c.id = i.collection_id "
@@ -91,40 +87,40 @@ QCoro::Task<HttpReply> SendInviteFunction::handle(HttpRequest request) {
                    {inviteToken.toUtf8(), caller});
         if (rows.empty())
             return out;
-        if (rows.at(0, 1) != PgValue("t")) {
-            out.state = InviteLookup::State::NoLongerValid;
-            return out;
-        }
-        const QString name = QString::fromUtf8(rows.at(0, 0).value_or(QByteArray()));
-        Mail mail;
-        mail.to = address;
-        mail.kind = QStringLiteral("invite");
-        mail.subject = QStringLiteral("Приглашение в коллекцию «%1»").arg(name);
-        mail.text =
-            QStringLiteral("Вас пригласили в коллекцию «%1».\n\nОткройте ссылку, чтобы присоединиться:\n%2\n")
-                .arg(name, inviteUrl);
-        mail.html = QStringLiteral(
-                        "<p>Вас пригласили в коллекцию «%1».</p>\n<p><a href=\"%2\">Присоединиться</a></p>\n"
-                        "<p>%2</p>\n")
-                        .arg(htmlEscape(name), htmlEscape(inviteUrl));
         out.state =
-            writeMail(outbox, mail).isEmpty() ? InviteLookup::State::MailFailed : InviteLookup::State::Sent;
+            rows.at(0, 1) == PgValue("t") ? InviteLookup::State::Valid : InviteLookup::State::NoLongerValid;
+        out.name = QString::fromUtf8(rows.at(0, 0).value_or(QByteArray()));
         return out;
     };
     const DbResult<InviteLookup> result = co_await m_pool.run<InviteLookup>(std::move(job));
     if (!result.value)
         co_return functionError(500, "Internal error");
-    switch (result.value->state) {
-    case InviteLookup::State::Sent:
-        co_return jsonReply(200, Json{{"ok", true}});
-    case InviteLookup::State::NotOwned:
+    if (result.value->state == InviteLookup::State::NotOwned)
         co_return functionError(403, "This invite link is not one of your collections");
-    case InviteLookup::State::NoLongerValid:
+    if (result.value->state == InviteLookup::State::NoLongerValid)
         co_return functionError(410, "This invite link is no longer valid");
-    case InviteLookup::State::MailFailed:
+
+    if (m_senderLimiter.exhausted(QString::fromStdString(sub), m_gateway.now()))
+        co_return functionError(429, "Too many invites sent, try again later");
+    if (m_throttle.reserve(address, m_gateway.now()) > 0)
+        co_return functionError(429, "Too many invites to this address, try again later");
+    m_senderLimiter.record(QString::fromStdString(sub), m_gateway.now());
+
+    const QString name = result.value->name;
+    Mail mail;
+    mail.to = address;
+    mail.kind = QStringLiteral("invite");
+    mail.subject = QStringLiteral("Приглашение в коллекцию «%1»").arg(name);
+    mail.text =
+        QStringLiteral("Вас пригласили в коллекцию «%1».\n\nОткройте ссылку, чтобы присоединиться:\n%2\n")
+            .arg(name, inviteUrl);
+    mail.html =
+        QStringLiteral("<p>Вас пригласили в коллекцию «%1».</p>\n<p><a href=\"%2\">Присоединиться</a></p>\n"
+                       "<p>%2</p>\n")
+            .arg(htmlEscape(name), htmlEscape(inviteUrl));
+    if (writeMail(m_outboxDir, mail).isEmpty())
         co_return functionError(500, "Could not send the mail");
-    }
-    co_return functionError(500, "Internal error");
+    co_return jsonReply(200, Json{{"ok", true}});
 }
 
 } // namespace tavrin::server

@@ -11,6 +11,10 @@ Q_LOGGING_CATEGORY(lcHttp, "tavrin.server.http")
 // How long a refused client may go on sending before the connection is cut.
 constexpr std::chrono::milliseconds kDrainTime{1000};
 constexpr qsizetype kChunkLineLimit = 1024;
+// Unsent output past which a connection's next request waits, and the piece of a streamed
+// body written at a time: what one client can make the server hold for it stays this small.
+constexpr qint64 kOutputBacklog = 256 * 1024;
+constexpr qint64 kStreamPiece = 64 * 1024;
 
 bool isToken(const QByteArray &text) {
     if (text.isEmpty())
@@ -34,11 +38,13 @@ bool hasToken(const QByteArray &list, const QByteArray &token) {
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handlers &handlers,
-                               const HttpLimits &limits, QObject *parent)
+                               const HttpLimits &limits, std::shared_ptr<HttpServer::Counts> counts,
+                               QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_handlers(handlers)
-    , m_limits(limits) {
+    , m_limits(limits)
+    , m_counts(std::move(counts)) {
     socket->setParent(this);
     // Bounds what a client can park in memory while its request is being answered.
     socket->setReadBufferSize(qMax<qint64>(256 * 1024, 2 * limits.maxHeaderBytes));
@@ -46,12 +52,43 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handlers &h
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_state == State::Sending) {
+            m_timer.start(m_limits.idleTimeout);
+            pumpStream();
+        } else if (m_state == State::Head && m_socket && m_socket->bytesAvailable() > 0 &&
+                   !outputBacklogged()) {
+            onReadyRead();
+        }
+    });
     waitForHead();
     if (socket->bytesAvailable() > 0)
         onReadyRead();
 }
 
+HttpConnection::~HttpConnection() {
+    releaseBody();
+}
+
+bool HttpConnection::outputBacklogged() const {
+    return m_socket && m_socket->bytesToWrite() > kOutputBacklog;
+}
+
+bool HttpConnection::reserveBody(qint64 bytes) {
+    if (m_counts->bodyBytes + bytes > m_limits.bodyBudget)
+        return false;
+    m_counts->bodyBytes += bytes;
+    m_reservedBody += bytes;
+    return true;
+}
+
+void HttpConnection::releaseBody() {
+    m_counts->bodyBytes -= m_reservedBody;
+    m_reservedBody = 0;
+}
+
 void HttpConnection::waitForHead() {
+    releaseBody();
     m_state = State::Head;
     m_headStarted = false;
     m_request = HttpRequest{};
@@ -63,7 +100,8 @@ void HttpConnection::waitForHead() {
 }
 
 void HttpConnection::onReadyRead() {
-    if (!m_socket)
+    // A socket already closed (refused, aborted or gone) has nothing more to read.
+    if (!m_socket || !m_socket->isOpen())
         return;
     if (m_state == State::Draining) {
         m_socket->readAll();
@@ -71,7 +109,7 @@ void HttpConnection::onReadyRead() {
     }
     while (true) {
         if (m_state == State::Head) {
-            if (!readHead())
+            if (outputBacklogged() || !readHead())
                 return;
         } else if (m_state == State::Body) {
             if (!readBody())
@@ -122,8 +160,8 @@ bool HttpConnection::readHead() {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = clean(lines[i]);
         const qsizetype colon = line.indexOf(':');
-        // Folded continuation lines and names with spaces are refused, as RFC 9112 asks.
-        if (colon <= 0 || !isToken(line.left(colon)) || line.contains('\0')) {
+        // Folded continuation lines, names with spaces and bare CRs are refused, as RFC 9112 asks.
+        if (colon <= 0 || !isToken(line.left(colon)) || line.contains('\0') || line.contains('\r')) {
             m_socket->read(end + 4);
             refuse(400, "Bad request");
             return false;
@@ -156,9 +194,12 @@ bool HttpConnection::readHead() {
     m_closeAfter = hasToken(connection, "close") || (http10 && !hasToken(connection, "keep-alive"));
     m_isHead = m_request.method == "HEAD";
 
+    m_keepAliveHeader = http10 && !m_closeAfter;
     const QByteArray coding = m_request.joinedHeader("transfer-encoding").trimmed();
     if (!coding.isEmpty()) {
-        if (coding.compare("chunked", Qt::CaseInsensitive) != 0 || m_request.hasHeader("content-length")) {
+        // HTTP/1.0 has no transfer codings: such a message cannot be framed safely.
+        if (http10 || coding.compare("chunked", Qt::CaseInsensitive) != 0 ||
+            m_request.hasHeader("content-length")) {
             refuse(400, "Bad request");
             return false;
         }
@@ -192,6 +233,10 @@ bool HttpConnection::readHead() {
         refuse(413, "Request entity too large");
         return false;
     }
+    if (m_framing == Framing::Length && !reserveBody(m_remaining)) {
+        refuseBusy();
+        return false;
+    }
     if (m_framing == Framing::None) {
         dispatch();
         return false;
@@ -200,6 +245,7 @@ bool HttpConnection::readHead() {
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     if (m_framing == Framing::Length)
         m_request.body.reserve(qMin<qint64>(m_remaining, 1024 * 1024));
+    m_bodyClock.start();
     m_state = State::Body;
     m_timer.start(m_limits.idleTimeout);
     return true;
@@ -212,6 +258,8 @@ bool HttpConnection::readBody() {
     if (!part.isEmpty()) {
         m_request.body += part;
         m_remaining -= part.size();
+        if (m_remaining > 0 && !bodyArrived())
+            return false;
         m_timer.start(m_limits.idleTimeout);
     }
     if (m_remaining > 0)
@@ -245,9 +293,15 @@ bool HttpConnection::readChunked() {
                 }
                 continue;
             }
+            // Hex digits only: no sign, prefix or leading space (white space may only come
+            // before an extension).
             const qsizetype extension = line.indexOf(';');
-            const QByteArray sizeText = (extension < 0 ? line : line.left(extension)).trimmed();
+            QByteArray sizeText = extension < 0 ? line : line.left(extension);
+            while (extension >= 0 && (sizeText.endsWith(' ') || sizeText.endsWith('\t')))
+                sizeText.chop(1);
             bool ok = !sizeText.isEmpty() && sizeText.size() <= 15;
+            for (const char c : sizeText)
+                ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
             const qint64 size = ok ? sizeText.toLongLong(&ok, 16) : -1;
             if (!ok || size < 0) {
                 refuse(400, "Bad request");
@@ -255,6 +309,10 @@ bool HttpConnection::readChunked() {
             }
             if (m_request.body.size() + size > m_maxBody) {
                 refuse(413, "Request entity too large");
+                return false;
+            }
+            if (!reserveBody(size)) {
+                refuseBusy();
                 return false;
             }
             if (size == 0)
@@ -281,8 +339,20 @@ bool HttpConnection::readChunked() {
         }
         m_chunkLeft = -1;
     }
-    if (progressed)
+    if (progressed) {
+        if (!bodyArrived())
+            return false;
         m_timer.start(m_limits.idleTimeout);
+    }
+    return false;
+}
+
+bool HttpConnection::bodyArrived() {
+    const qint64 grace = std::chrono::milliseconds(m_limits.headerTimeout).count();
+    const qint64 allowed = grace + m_request.body.size() * 1000 / qMax<qint64>(1, m_limits.minBodyRate);
+    if (m_bodyClock.elapsed() <= allowed)
+        return true;
+    refuse(408, "Request body too slow");
     return false;
 }
 
@@ -293,6 +363,8 @@ void HttpConnection::onTimeout() {
     case State::Head:
         if (m_headStarted)
             refuse(408, "Request timeout");
+        else if (m_socket->bytesToWrite() > 0)
+            m_socket->abort(); // a client that reads nothing would keep a closing socket for ever
         else
             m_socket->disconnectFromHost();
         break;
@@ -300,6 +372,7 @@ void HttpConnection::onTimeout() {
         refuse(408, "Request timeout");
         break;
     case State::Draining:
+    case State::Sending:
         m_socket->abort();
         break;
     case State::Handling:
@@ -309,6 +382,12 @@ void HttpConnection::onTimeout() {
 
 void HttpConnection::refuse(int status, const char *message) {
     refuse(jsonReply(status, Json{{"message", message}}));
+}
+
+void HttpConnection::refuseBusy() {
+    HttpReply reply = jsonReply(503, Json{{"message", "Server busy: too many request bodies in progress"}});
+    reply.setHeader("Retry-After", "5");
+    refuse(reply);
 }
 
 void HttpConnection::refuse(const HttpReply &reply) {
@@ -348,14 +427,47 @@ QCoro::Task<> HttpConnection::serve(HttpRequest request, bool head, bool closeAf
     disconnect(gone);
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         co_return;
-    m_socket->write(serializeReply(reply, !head, closeAfter));
-    if (closeAfter) {
-        m_state = State::Draining;
-        m_socket->disconnectFromHost();
+    m_socket->write(serializeReply(reply, !head, closeAfter, m_keepAliveHeader && !closeAfter));
+    m_closeAfter = closeAfter;
+    if (reply.bodyStream && !head && reply.status != 204) {
+        m_stream = reply.bodyStream;
+        m_streamLeft = reply.bodyStreamSize;
+        m_state = State::Sending;
+        m_timer.start(m_limits.idleTimeout);
+        pumpStream();
         co_return;
     }
+    finishReply();
+}
+
+void HttpConnection::pumpStream() {
+    while (m_streamLeft > 0 && !outputBacklogged()) {
+        const QByteArray piece = m_stream->read(qMin(kStreamPiece, m_streamLeft));
+        if (piece.isEmpty()) {
+            // The announced length can no longer be kept: only a cut tells the client.
+            qCWarning(lcHttp) << "streamed body ended early:" << m_stream->errorString();
+            m_stream.reset();
+            m_socket->abort();
+            return;
+        }
+        m_streamLeft -= piece.size();
+        m_socket->write(piece);
+    }
+    if (m_streamLeft > 0)
+        return;
+    m_stream.reset();
+    finishReply();
+}
+
+void HttpConnection::finishReply() {
+    if (m_closeAfter) {
+        m_state = State::Draining;
+        m_timer.start(m_limits.idleTimeout);
+        m_socket->disconnectFromHost();
+        return;
+    }
     waitForHead();
-    if (m_socket->bytesAvailable() > 0)
+    if (m_socket->isOpen() && m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
 

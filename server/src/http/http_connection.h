@@ -3,6 +3,7 @@
 #include "http/http_server.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -17,13 +18,14 @@ class HttpConnection : public QObject {
     Q_OBJECT
 public:
     HttpConnection(QTcpSocket *socket, const HttpServer::Handlers &handlers, const HttpLimits &limits,
-                   QObject *parent = nullptr);
+                   std::shared_ptr<HttpServer::Counts> counts, QObject *parent = nullptr);
+    ~HttpConnection() override;
 
 signals:
     void upgraded(QTcpSocket *socket);
 
 private:
-    enum class State { Head, Body, Handling, Draining };
+    enum class State { Head, Body, Handling, Sending, Draining };
     enum class Framing { None, Length, Chunked };
 
     void onReadyRead();
@@ -36,18 +38,39 @@ private:
     // moment so that the answer is not lost to a reset.
     void refuse(const HttpReply &reply);
     void refuse(int status, const char *message);
+    void refuseBusy();
     void dispatch();
     QCoro::Task<> serve(HttpRequest request, bool head, bool closeAfter);
+    // Writes a streamed body as the client takes it, then goes on as finishReply.
+    void pumpStream();
+    void finishReply();
+    // Takes `bytes` more of the server's body budget for this request; false when spent.
+    bool reserveBody(qint64 bytes);
+    void releaseBody();
+    // Whether the client has left enough of our answers unread that we stop reading its
+    // next requests until it catches up.
+    bool outputBacklogged() const;
 
     QPointer<QTcpSocket> m_socket;
     HttpServer::Handlers m_handlers;
     HttpLimits m_limits;
+    std::shared_ptr<HttpServer::Counts> m_counts;
+    qint64 m_reservedBody = 0;
+    QElapsedTimer m_bodyClock;
+    // After more of the body came: false (and the request refused) when it comes slower than
+    // the minimum rate.
+    bool bodyArrived();
+    // The streamed body being sent, what is left of it, and whether the connection closes after.
+    std::shared_ptr<QIODevice> m_stream;
+    qint64 m_streamLeft = 0;
     QTimer m_timer;
     State m_state = State::Head;
     bool m_headStarted = false;
 
     HttpRequest m_request;
     bool m_closeAfter = false;
+    // An HTTP/1.0 client that asked to keep the connection is told it is kept.
+    bool m_keepAliveHeader = false;
     bool m_isHead = false;
     Framing m_framing = Framing::None;
     qint64 m_remaining = 0;

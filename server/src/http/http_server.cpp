@@ -27,7 +27,7 @@ HttpRequest copyRequestHead(const QByteArray &method, const QByteArray &target) 
     return out;
 }
 
-QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter) {
+QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter, bool keepAlive) {
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers) {
@@ -39,21 +39,42 @@ QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter
         out += name + ": " + clean + "\r\n";
     }
     if (reply.status != 204 && reply.status >= 200)
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        out += "Content-Length: " +
+               QByteArray::number(reply.bodyStream ? reply.bodyStreamSize : reply.body.size()) + "\r\n";
     if (closeAfter)
         out += "Connection: close\r\n";
+    else if (keepAlive)
+        out += "Connection: keep-alive\r\n";
     out += "\r\n";
-    if (withBody && reply.status != 204)
+    if (withBody && reply.status != 204 && !reply.bodyStream)
         out += reply.body;
     return out;
 }
 
-// Open connections per client address. Shared with the sockets' destroyed() handlers, which
-// may run after the server is gone (WebSockets live on in the realtime hub).
-struct HttpServer::Counts {
-    QHash<QString, int> perAddress;
-    int open = 0;
+namespace {
+
+// One connection's place in the counts, held for as long as its socket lives.
+class ConnectionSlot : public QObject {
+public:
+    ConnectionSlot(std::shared_ptr<HttpServer::Counts> counts, QString address, QObject *socket)
+        : QObject(socket)
+        , m_counts(std::move(counts))
+        , m_address(std::move(address)) {
+        ++m_counts->perAddress[m_address];
+        ++m_counts->open;
+    }
+    ~ConnectionSlot() override {
+        --m_counts->open;
+        if (--m_counts->perAddress[m_address] <= 0)
+            m_counts->perAddress.remove(m_address);
+    }
+
+private:
+    std::shared_ptr<HttpServer::Counts> m_counts;
+    QString m_address;
 };
+
+} // namespace
 
 HttpServer::HttpServer(Handlers handlers, HttpLimits limits, QObject *parent)
     : QObject(parent)
@@ -94,14 +115,10 @@ void HttpServer::accept(QTcpSocket *socket) {
         socket->disconnectFromHost();
         return;
     }
-    ++counts.perAddress[address];
-    ++counts.open;
-    connect(socket, &QObject::destroyed, [counts = m_counts, address] {
-        --counts->open;
-        if (--counts->perAddress[address] <= 0)
-            counts->perAddress.remove(address);
-    });
-    auto *connection = new HttpConnection(socket, m_handlers, m_limits, this);
+    // The slot is a child of the socket: it goes with the socket, whoever owns the socket by
+    // then (the WebSocket side takes it over and drops its signal connections).
+    new ConnectionSlot(m_counts, address, socket);
+    auto *connection = new HttpConnection(socket, m_handlers, m_limits, m_counts, this);
     connect(connection, &HttpConnection::upgraded, this, [this](QTcpSocket *upgrading) {
         m_webSockets.handleConnection(upgrading);
         // The handshake is already buffered; let the WebSocket side read it.

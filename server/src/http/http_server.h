@@ -3,6 +3,7 @@
 #include "http/http_types.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QWebSocketServer>
 #include <chrono>
@@ -34,6 +35,12 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{60000};
     int maxConnectionsPerAddress = 256;
     int maxConnections = 4096;
+    // Request bodies all connections together may hold in memory; a request whose body
+    // would go beyond it is refused (503) before its body is read.
+    qint64 bodyBudget = 256 * 1024 * 1024;
+    // Slowest a body may arrive on average, after a grace of headerTimeout: a client cannot
+    // hold a connection for ever by dripping its body.
+    qint64 minBodyRate = 1024; // bytes per second
 };
 
 // The HTTP/1.1 front. It reads each request under the limits above, checks its head
@@ -59,8 +66,18 @@ public:
 signals:
     void newWebSocketConnection();
 
+public:
+    // What all connections hold together. Shared with the connections' slots, which may go
+    // after the server is gone (WebSockets live on in the realtime hub).
+    struct Counts {
+        // Open connections, in all and per client address.
+        QHash<QString, int> perAddress;
+        int open = 0;
+        // Bytes of request bodies being read or answered.
+        qint64 bodyBytes = 0;
+    };
+
 private:
-    struct Counts;
     void accept(QTcpSocket *socket);
 
     Handlers m_handlers;
@@ -70,6 +87,6 @@ private:
 };
 
 HttpRequest copyRequestHead(const QByteArray &method, const QByteArray &target);
-QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter);
+QByteArray serializeReply(const HttpReply &reply, bool withBody, bool closeAfter, bool keepAlive = false);
 
 } // namespace tavrin::server

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QIODevice>
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -41,6 +43,10 @@ struct HttpReply {
     int status = 200;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // A body read from an open device as the client takes it (a stored file), instead of
+    // `body`; bodyStreamSize bytes of it are sent.
+    std::shared_ptr<QIODevice> bodyStream;
+    qint64 bodyStreamSize = 0;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     QByteArray header(const QByteArray &name) const;

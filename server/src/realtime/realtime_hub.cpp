@@ -11,6 +11,8 @@ namespace tavrin::server {
 namespace {
 
 constexpr qint64 kIdleSeconds = 60;
+// Far more than a client needs; every channel is looked at for every change.
+constexpr size_t kMaxChannelsPerSocket = 100;
 
 QString text(const Json &object, const char *key) {
     const auto it = object.find(key);
@@ -35,6 +37,47 @@ QByteArray apiKeyOf(const HttpRequest &request) {
     if (key.isEmpty())
         key = request.queryValue(QStringLiteral("apikey")).value_or(QString()).toUtf8();
     return key;
+}
+
+// Whether each identity may read the row: one transaction and one round trip for all. Each
+// check goes back to the server's own role first, as the switch to the next role has to read
+// what the previous role may not. A check that fails (a batch fails as a whole) leaves the
+// others to be judged one by one, so one subscriber cannot silence the rest.
+std::vector<bool> visibleToEach(PgConnection &c, const std::vector<RequestRole> &identities,
+                                const TableInfo &table, const QByteArray &rowJson) {
+    auto stepsFor = [&](size_t from, size_t to) {
+        std::vector<PgConnection::Step> steps{{"BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY", {}}};
+        for (size_t i = from; i < to; ++i) {
+            steps.push_back({"RESET ROLE", {}});
+            steps.push_back(requestContextStep(RequestContext{identities[i], "GET", "/realtime", "{}"}));
+            steps.push_back({rowVisibilitySql(table, identities[i].role), {rowJson}, true});
+        }
+        steps.push_back({"COMMIT", {}});
+        return steps;
+    };
+    auto answers = [](const std::vector<PgRows> &results) {
+        std::vector<bool> visible;
+        for (size_t i = 3; i + 1 < results.size(); i += 3)
+            visible.push_back(results[i].scalar() == PgValue("t"));
+        return visible;
+    };
+    try {
+        return answers(execTransactionBatch(c, stepsFor(0, identities.size())));
+    } catch (const PgError &e) {
+        qWarning("realtime: visibility checks failed together, judging one by one: %s",
+                 e.message.constData());
+        c.rollbackQuietly();
+    }
+    std::vector<bool> visible;
+    for (size_t i = 0; i < identities.size(); ++i) {
+        try {
+            visible.push_back(answers(execTransactionBatch(c, stepsFor(i, i + 1))).front());
+        } catch (const PgError &) {
+            c.rollbackQuietly();
+            visible.push_back(false);
+        }
+    }
+    return visible;
 }
 
 } // namespace
@@ -175,6 +218,13 @@ void RealtimeHub::join(Client &client, const PhoenixMessage &message) {
     if (!message.topic.startsWith(QLatin1String("realtime:")) ||
         message.topic == QLatin1String("realtime:")) {
         reply(client, message, QStringLiteral("error"), Json{{"reason", "You must provide a topic name"}});
+        return;
+    }
+    if (client.channels.size() >= kMaxChannelsPerSocket && !client.channels.contains(message.topic)) {
+        reply(client, message, QStringLiteral("error"),
+              Json{{"reason", QStringLiteral("Too many channels on one connection (at most %1)")
+                                  .arg(kMaxChannelsPerSocket)
+                                  .toStdString()}});
         return;
     }
     QByteArray token = text(message.payload, "access_token").toUtf8();
@@ -373,22 +423,24 @@ QCoro::Task<> RealtimeHub::drainChanges() {
         if (candidates.empty())
             continue;
 
-        std::vector<std::pair<QByteArray, QByteArray>> checks; // role, claims
-        for (const Candidate &c : candidates)
-            checks.emplace_back(c.role.role, c.role.claimsJson);
+        // Subscribers with the same identity see the same rows: one check each.
+        std::vector<RequestRole> identities;
+        std::vector<size_t> identityOf;
+        {
+            std::map<std::pair<QByteArray, QByteArray>, size_t> seen;
+            for (const Candidate &c : candidates) {
+                const auto [it, added] =
+                    seen.try_emplace({c.role.role, c.role.claimsJson}, identities.size());
+                if (added)
+                    identities.push_back(RequestRole{c.role.role, c.role.claimsJson, {}});
+                identityOf.push_back(it->second);
+            }
+        }
         const QByteArray rowJson = toBytes(row);
         const TableInfo tableCopy = *table;
-        std::function<std::vector<bool>(PgConnection &)> job = [checks, rowJson, tableCopy](PgConnection &c) {
-            std::vector<bool> visible;
-            c.exec("BEGIN READ ONLY");
-            for (const auto &[role, claims] : checks) {
-                applyRequestContext(c,
-                                    RequestContext{RequestRole{role, claims, {}}, "GET", "/realtime", "{}"});
-                visible.push_back(c.exec(rowVisibilitySql(tableCopy, role), {rowJson}).scalar() ==
-                                  PgValue("t"));
-            }
-            c.exec("COMMIT");
-            return visible;
+        std::function<std::vector<bool>(PgConnection &)> job = [identities, rowJson,
+                                                                tableCopy](PgConnection &c) {
+            return visibleToEach(c, identities, tableCopy, rowJson);
         };
         const DbResult<std::vector<bool>> result = co_await m_pool.run<std::vector<bool>>(std::move(job));
         if (!result.value) {
@@ -412,7 +464,7 @@ QCoro::Task<> RealtimeHub::drainChanges() {
         data["errors"] = nullptr;
 
         for (size_t i = 0; i < candidates.size(); ++i) {
-            if (!(*result.value)[i])
+            if (!(*result.value)[identityOf[i]])
                 continue;
             const Candidate &c = candidates[i];
             // The subscriber may have left or re-joined while the check ran.

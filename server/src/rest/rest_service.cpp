@@ -75,7 +75,8 @@ RestService::RestService(const ServerConfig &config, const ApiGateway &gateway, 
     : m_maxRows(config.maxRows)
     , m_gateway(gateway)
     , m_pool(pool)
-    , m_catalog(catalog) {}
+    , m_catalog(catalog)
+    , m_share(config.userPoolShare) {}
 
 QCoro::Task<HttpReply> RestService::handle(HttpRequest request, QString subPath) {
     if (auto refusal = m_gateway.checkApiKey(request))
@@ -169,7 +170,15 @@ QCoro::Task<HttpReply> RestService::handle(HttpRequest request, QString subPath)
     std::function<RestOutcome(PgConnection &)> job = [plan](PgConnection &c) {
         return executeRestPlan(c, plan);
     };
+    // Signed-in callers by account, anonymous ones by address; the service key is the
+    // server's own programs and waits for no one.
+    const QByteArray shareKey =
+        role.subject.isEmpty() ? "address:" + request.peer.toUtf8() : "user:" + role.subject;
+    auto turn = std::make_unique<UserShare::Turn>(m_share, shareKey);
+    if (role.role != "service_role")
+        co_await turn->enter();
     const DbResult<RestOutcome> result = co_await m_pool.run<RestOutcome>(std::move(job), request.cancel);
+    turn.reset();
     const bool anonymous = role.role == "anon";
     if (result.error)
         co_return pgErrorReply(*result.error, anonymous);

@@ -2,6 +2,7 @@
 
 #include "config/server_config.h"
 #include "db/pg_pool.h"
+#include "db/user_share.h"
 #include "http/api_gateway.h"
 #include "rest/catalog.h"
 
@@ -24,6 +25,7 @@ private:
     const ApiGateway &m_gateway;
     PgPool &m_pool;
     const CatalogStore &m_catalog;
+    UserShare m_share;
 };
 
 // Verifies the caller's token for the database services (REST and storage share the rules).

@@ -65,9 +65,9 @@ bool isActiveContent(const QByteArray &mime) {
     return bare == "text/html" || bare == "application/xhtml+xml";
 }
 
-// The object's stored metadata and file as a download reply. The type is never sniffed,
-// and a page is only ever saved, not shown.
-HttpReply fileReply(const Json &metadata, const QByteArray &updatedAt, const QByteArray &content) {
+// The object's stored metadata as a download reply; the file follows as its body. The type
+// is never sniffed, and a page is only ever saved, not shown.
+HttpReply fileReply(const Json &metadata, const QByteArray &updatedAt) {
     HttpReply reply;
     reply.status = 200;
     const QByteArray mime = textOf(metadata, "mimetype", "application/octet-stream");
@@ -79,15 +79,7 @@ HttpReply fileReply(const Json &metadata, const QByteArray &updatedAt, const QBy
     reply.setHeader("Last-Modified",
                     httpDate(QDateTime::fromString(QString::fromUtf8(updatedAt), Qt::ISODateWithMs)));
     reply.setHeader("Accept-Ranges", "bytes");
-    reply.body = content;
     return reply;
-}
-
-std::optional<QByteArray> readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
 }
 
 const char *const kObjectColumns =
@@ -126,7 +118,24 @@ QCoro::Task<HttpReply> StorageService::run(std::function<Outcome(PgConnection &)
         co_return storageErrorReply(fromPg(*result.error));
     if (result.value->error)
         co_return storageErrorReply(*result.value->error);
-    co_return result.value->reply;
+    HttpReply reply = result.value->reply;
+    if (!result.value->file.isEmpty()) {
+        // Opened here, on the thread that sends it; the open file stays the same object even
+        // if an upload replaces it meanwhile.
+        auto file = std::make_shared<QFile>(result.value->file);
+        if (!file->open(QIODevice::ReadOnly))
+            co_return storageErrorReply(notFound());
+        reply.bodyStreamSize = file->size();
+        reply.bodyStream = std::move(file);
+    }
+    co_return reply;
+}
+
+std::optional<HttpReply> StorageService::checkCaller(const HttpRequest &request) const {
+    const auto context = callerContext(request);
+    if (const auto *e = std::get_if<StorageError>(&context))
+        return storageErrorReply(*e);
+    return std::nullopt;
 }
 
 QCoro::Task<HttpReply> StorageService::handle(HttpRequest request, QString subPath) {
@@ -293,14 +302,14 @@ QCoro::Task<HttpReply> StorageService::download(HttpRequest request, QString buc
                                    "where bucket_id = $1 and name = $2",
                                    {bucket.toUtf8(), key.toUtf8()});
         c.exec("COMMIT");
-        const auto content = rows.empty() || !path ? std::nullopt : readFile(*path);
-        if (!content) {
+        if (rows.empty() || !path) {
             out.error = notFound();
             return out;
         }
+        out.file = *path;
         const QByteArray meta = rows.at(0, 0).value_or("{}");
-        out.reply = fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1),
-                              *content);
+        out.reply =
+            fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1));
         out.reply.setHeader("Cache-Control",
                             textOf(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false),
                                    "cacheControl", "no-cache"));
@@ -345,10 +354,13 @@ QCoro::Task<HttpReply> StorageService::sign(HttpRequest request, QString bucket,
     const QString url = bucket + QLatin1Char('/') + key;
     const QByteArray token =
         m_gateway.sign(Json{{"url", url.toStdString()}, {"iat", now}, {"exp", now + expiresIn}});
-    co_return jsonReply(
-        200,
-        Json{{"signedURL", (QStringLiteral("/object/sign/") + url + QStringLiteral("?token=")).toStdString() +
-                               token.toStdString()}});
+    // The token names the key as it is; the link spells it escaped, so that a '?', '#' or
+    // '%' in a name stays part of the path.
+    QByteArray escaped;
+    for (const QString &segment : url.split(QLatin1Char('/')))
+        escaped += (escaped.isEmpty() ? "" : "/") + QUrl::toPercentEncoding(segment);
+    co_return jsonReply(200,
+                        Json{{"signedURL", ("/object/sign/" + escaped + "?token=" + token).toStdString()}});
 }
 
 QCoro::Task<HttpReply> StorageService::signedDownload(HttpRequest request, QString bucket, QString key) {
@@ -372,14 +384,14 @@ QCoro::Task<HttpReply> StorageService::signedDownload(HttpRequest request, QStri
                                    "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') from storage.objects "
                                    "where bucket_id = $1 and name = $2",
                                    {bucket.toUtf8(), key.toUtf8()});
-        const auto content = rows.empty() || !path ? std::nullopt : readFile(*path);
-        if (!content) {
+        if (rows.empty() || !path) {
             out.error = notFound();
             return out;
         }
+        out.file = *path;
         const QByteArray meta = rows.at(0, 0).value_or("{}");
-        out.reply = fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1),
-                              *content);
+        out.reply =
+            fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1));
         out.reply.setHeader("Expires", httpDate(QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC)));
         if (download) {
             if (download->isEmpty()) {
@@ -408,14 +420,14 @@ QCoro::Task<HttpReply> StorageService::publicDownload(HttpRequest request, QStri
                                    "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') from storage.objects "
                                    "where bucket_id = $1 and name = $2",
                                    {bucket.toUtf8(), key.toUtf8()});
-        const auto content = rows.empty() || !path ? std::nullopt : readFile(*path);
-        if (!content) {
+        if (rows.empty() || !path) {
             out.error = notFound();
             return out;
         }
+        out.file = *path;
         const QByteArray meta = rows.at(0, 0).value_or("{}");
-        out.reply = fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1),
-                              *content);
+        out.reply =
+            fileReply(Json::parse(meta.constBegin(), meta.constEnd(), nullptr, false), *rows.at(0, 1));
         return out;
     };
     co_return co_await run(std::move(job));

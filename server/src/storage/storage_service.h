@@ -24,10 +24,14 @@ public:
     StorageService(const ServerConfig &config, const ApiGateway &gateway, PgPool &pool);
 
     QCoro::Task<HttpReply> handle(HttpRequest request, QString subPath);
+    // The refusal of a request whose token does not verify, judged from its head alone.
+    std::optional<HttpReply> checkCaller(const HttpRequest &request) const;
 
     struct Outcome {
         std::optional<StorageError> error;
         HttpReply reply;
+        // A stored file sent as the reply's body, read as the client takes it.
+        QString file;
     };
 
 private:
