@@ -34,7 +34,8 @@ int main(int argc, char *argv[]) {
     tavrin::server::HttpServer::Handlers handlers;
     handlers.handle =
         [&service](tavrin::server::HttpRequest request) -> QCoro::Task<tavrin::server::HttpReply> {
-        co_return service.handle(request);
+        QCoro::Task<tavrin::server::HttpReply> answering = service.handle(std::move(request));
+        co_return co_await std::move(answering);
     };
     handlers.checkHead = [&service](const tavrin::server::HttpRequest &request) {
         return service.checkHead(request);
