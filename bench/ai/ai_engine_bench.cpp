@@ -127,7 +127,8 @@ int main(int argc, char *argv[]) {
            baseline);
     report("engine: answer", medianMs(runs, [&] { sample = fresh().answer(article, question); }), baseline);
 
-    AiServiceSettings settings{QString(48, u'a'), {QStringLiteral("qwen2.5:1.5b")}, 16 * 1024 * 1024};
+    // The service's own settings: its default body limit refuses a large prompt from its size.
+    AiServiceSettings settings{QString(48, u'a'), {QStringLiteral("qwen2.5:1.5b")}};
     AiService service(settings);
     const auto makeRequest = [](const QString &prompt) {
         server::HttpRequest request;
@@ -173,13 +174,6 @@ int main(int argc, char *argv[]) {
         batch.push_back(makeRequest(i % 2 ? buildTagsPrompt(article.mid(i * 4000), {})
                                           : buildAskPrompt(article.mid(i * 4000), question)));
     }
-    QElapsedTimer timer;
-    timer.start();
-    for (const server::HttpRequest &request : batch) {
-        QCoro::waitFor(service.handle(request));
-    }
-    const double oneByOne = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
     const auto together = [&]() -> QCoro::Task<> {
         std::vector<QCoro::Task<server::HttpReply>> tasks;
         for (const server::HttpRequest &request : batch) {
@@ -189,6 +183,14 @@ int main(int argc, char *argv[]) {
             co_await std::move(task);
         }
     };
+    QCoro::waitFor(together()); // every worker makes its engine once
+    QElapsedTimer timer;
+    timer.start();
+    for (const server::HttpRequest &request : batch) {
+        QCoro::waitFor(service.handle(request));
+    }
+    const double oneByOne = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     QCoro::waitFor(together());
     const double atOnce = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%d requests one after another %9.2f ms, at once %9.2f ms (%.2fx faster, %d workers)\n",

@@ -77,7 +77,7 @@ QSet<QString> buildGeneralWords() {
         "причина цена план речь точка основа данные мнение ход срок опыт судьба девушка очередь член "
         "количество событие объект значение период шаг пример тип позиция способ сторона утро слово "
         "вариант часть половина место неделя минута секунда итог фраза любой пара большинство "
-        "миллион миллиард рубль процент сутки",
+        "миллион миллиард рубль процент сутки лето зима весна осень утро вечер ночь час",
         // English
         "people time year way day thing man world life hand part child eye woman place work week case "
         "point number group problem fact lot thing things percent million billion today yesterday "

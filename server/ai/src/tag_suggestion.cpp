@@ -29,6 +29,7 @@ constexpr double kPhraseBoost = 1.3;
 constexpr double kFirstNameWorth = 0.3;
 constexpr std::size_t kMinListSentenceWords = 6;
 constexpr double kShortListWeight = 0.4;
+constexpr std::size_t kMinLineWords = 3;
 // An English word in "-ed" is mostly a verb's past ("killed", "announced").
 constexpr double kPastFormWorth = 0.3;
 // A phrase its noun mostly stands in ("железная дорога") takes the noun's place.
@@ -192,8 +193,9 @@ private:
         if (sentenceIndex == 0 && (sentence.heading || sentence.contentWords <= 12)) {
             return kTitleWeight; // a title, marked or not
         }
-        // Lists of a few words are mostly a page's links ("• Share on Facebook").
-        if (sentence.listItem && sentence.words.size() < kMinListSentenceWords) {
+        // Lists and lines of a few words are mostly a page's links ("• Share on Facebook").
+        if ((sentence.listItem && sentence.words.size() < kMinListSentenceWords) ||
+            (!sentence.heading && sentence.words.size() < kMinLineWords)) {
             return kShortListWeight;
         }
         return sentenceIndex <= kLeadSentences ? kLeadWeight : 1.0;
