@@ -195,6 +195,25 @@ int main(int argc, char *argv[]) {
     const double atOnce = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%d requests one after another %9.2f ms, at once %9.2f ms (%.2fx faster, %d workers)\n",
                 kBatch, oneByOne, atOnce, oneByOne / std::max(0.001, atOnce), settings.workers);
+    // A short question sent right behind a long tags request: with one thread it waited for it.
+    const server::HttpRequest longRequest = makeRequest(buildTagsPrompt(article.mid(50000), {}));
+    const server::HttpRequest shortRequest =
+        makeRequest(buildAskPrompt(QStringLiteral("Короткий текст о кухне."), QStringLiteral("О кухне?")));
+    const auto shortBehindLong = [&]() -> QCoro::Task<std::pair<double, double>> {
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<server::HttpReply> longTask = service.handle(longRequest);
+        QCoro::Task<server::HttpReply> shortTask = service.handle(shortRequest);
+        co_await std::move(shortTask);
+        const double shortMs = double(clock.nsecsElapsed()) / 1e6;
+        co_await std::move(longTask);
+        const double longMs = double(clock.nsecsElapsed()) / 1e6;
+        co_return std::pair{shortMs, longMs};
+    };
+    const auto [shortMs, longMs] = QCoro::waitFor(shortBehindLong());
+    std::printf(
+        "a short question behind a long tags request: answered after %.2f ms, the long one after %.2f ms\n",
+        shortMs, longMs);
     std::printf("resident memory after all requests: %ld kB (peak %ld kB)\n", residentKb(), peakKb());
     return 0;
 }
