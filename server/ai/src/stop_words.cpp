@@ -7,6 +7,17 @@ namespace tavrin::ai {
 
 namespace {
 
+// The words of space-separated lists.
+template <std::size_t N> QSet<QString> wordSet(const char *const (&lists)[N]) {
+    QSet<QString> words;
+    for (const char *list : lists) {
+        for (const QString &word : QString::fromUtf8(list).split(u' ', Qt::SkipEmptyParts)) {
+            words.insert(word);
+        }
+    }
+    return words;
+}
+
 QSet<QString> buildStopWords() {
     const char *const lists[] = {
         // Russian
@@ -53,13 +64,7 @@ QSet<QString> buildStopWords() {
         "first last time people going know think really want see use used including however another around "
         "across per via yet though although whether every",
     };
-    QSet<QString> words;
-    for (const char *list : lists) {
-        for (const QString &word : QString::fromUtf8(list).split(u' ', Qt::SkipEmptyParts)) {
-            words.insert(word);
-        }
-    }
-    return words;
+    return wordSet(lists);
 }
 
 QSet<QString> buildGeneralWords() {
@@ -83,13 +88,7 @@ QSet<QString> buildGeneralWords() {
         "point number group problem fact lot thing things percent million billion today yesterday "
         "week weeks month months days times ways parts",
     };
-    QSet<QString> words;
-    for (const char *list : lists) {
-        for (const QString &word : QString::fromUtf8(list).split(u' ', Qt::SkipEmptyParts)) {
-            words.insert(word);
-        }
-    }
-    return words;
+    return wordSet(lists);
 }
 
 } // namespace
