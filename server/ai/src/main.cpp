@@ -29,6 +29,11 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     const tavrin::ai::AiConfig &config = *loaded.config;
+    if (!tavrin::ai::RussianDictionary::standard()) {
+        // Still useful: tags then are the words as the text writes them.
+        std::fprintf(stderr, "tavrin-ai: no Russian dictionary at /usr/share/hunspell/ru_RU.{aff,dic} "
+                             "(package hunspell-ru); Russian tags stay in the text's word forms\n");
+    }
     tavrin::ai::AiService service(config.service);
 
     tavrin::server::HttpServer::Handlers handlers;
