@@ -118,22 +118,38 @@ std::vector<Lemma> RussianMorphology::lemmas(const QString &written) {
     if (!m_hunspell || written.isEmpty() || written.size() > kMaxWordLength) {
         return result;
     }
-    for (const std::string &analysis : m_hunspell->analyze(written.toStdString())) {
-        const std::string stem = field(analysis, "st:");
-        if (stem.empty()) {
-            continue;
+    bool inflected = false; // some reading is a form made by an inflection class
+    const auto read = [&](const QString &word, bool onlyInflected) {
+        for (const std::string &analysis : m_hunspell->analyze(word.toStdString())) {
+            const std::string stem = field(analysis, "st:");
+            const std::string applied = field(analysis, "fl:");
+            if (stem.empty() || (onlyInflected && applied.empty())) {
+                continue;
+            }
+            inflected = inflected || !applied.empty();
+            Lemma lemma;
+            lemma.form = QString::fromStdString(stem);
+            lemma.kind = applied.size() == 1 && applied.front() == kAdverbFlag
+                             ? WordClass::Adverb
+                             : m_dictionary->classOf(lemma.form);
+            const bool seen = std::any_of(result.begin(), result.end(), [&lemma](const Lemma &other) {
+                return other.form == lemma.form && other.kind == lemma.kind;
+            });
+            if (!seen) {
+                result.push_back(std::move(lemma));
+            }
         }
-        Lemma lemma;
-        lemma.form = QString::fromStdString(stem);
-        const std::string applied = field(analysis, "fl:");
-        lemma.kind = applied.size() == 1 && applied.front() == kAdverbFlag
-                         ? WordClass::Adverb
-                         : m_dictionary->classOf(lemma.form);
-        const bool seen = std::any_of(result.begin(), result.end(), [&lemma](const Lemma &other) {
-            return other.form == lemma.form && other.kind == lemma.kind;
-        });
-        if (!seen) {
-            result.push_back(std::move(lemma));
+    };
+    read(written, false);
+    // The dictionary lists some forms with a stressed "ё" as entries of their own ("пчёлы",
+    // "пчёл"); spelt with "е" they are forms of their word ("пчела").
+    if (!inflected && (written.contains(u'ё') || written.contains(u'Ё'))) {
+        QString plain = written;
+        plain.replace(u'ё', u'е').replace(u'Ё', u'Е');
+        const std::size_t before = result.size();
+        read(plain, true);
+        if (result.size() > before) {
+            result.erase(result.begin(), result.begin() + std::ptrdiff_t(before));
         }
     }
     return result;

@@ -298,6 +298,7 @@ private slots:
         QTest::addRow("verb") << u"любите"_s << u"любить"_s << int(WordClass::Verb);
         QTest::addRow("adjective") << u"красивого"_s << u"красивый"_s << int(WordClass::Adjective);
         QTest::addRow("sentence-initial noun") << u"Кухню"_s << u"кухня"_s << int(WordClass::Noun);
+        QTest::addRow("stressed ё listed apart") << u"пчёлы"_s << u"пчела"_s << int(WordClass::Noun);
     }
     void readsRussianWords() {
         QFETCH(QString, word);
