@@ -276,6 +276,9 @@ private slots:
         QTest::addRow("bad port") << "[ai]\nport=99999\ntoken=" + token.toUtf8() << u"port"_s;
         QTest::addRow("bad address") << "[ai]\nlisten_address=example.com\ntoken=" + token.toUtf8()
                                      << u"listen_address"_s;
+        // The largest prompt the application sends fits in far less.
+        QTest::addRow("body limit of megabytes")
+            << "[ai]\nmax_body_kb=4096\ntoken=" + token.toUtf8() << u"max_body_kb"_s;
     }
     void readsItsConfiguration() {
         QFETCH(QByteArray, ini);
