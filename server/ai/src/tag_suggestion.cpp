@@ -151,6 +151,11 @@ public:
                     continue;
                 }
                 const Reading reading = read(word);
+                // A form of a function word ("какую" of "какой") says no more than the word.
+                if (reading.kind && isStopWord(reading.key)) {
+                    previous = nullptr;
+                    continue;
+                }
                 const bool opening = w == 0;
                 const bool followedByName =
                     w + 1 < sentence.words.size() && sentence.words[w + 1].capitalised && word.capitalised;
