@@ -12,8 +12,8 @@ packages=(
   qt6-websockets-dev qt6-httpserver-dev qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev
   qt6-qpa-plugins qt6-translations-l10n libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libgumbo-dev libxml2-dev libgif-dev libpq-dev zlib1g-dev
-  # Snowball stemmers of the local AI service
-  libstemmer-dev
+  # Snowball stemmers and the Russian dictionary forms (Hunspell, hunspell-ru) of the local AI service
+  libstemmer-dev libhunspell-dev hunspell-ru
   # QML modules the application and its tests import at run time
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

@@ -1,8 +1,9 @@
 // The local AI service's answer time for a 100,000-character article, for each of the three
-// prompts: the engine alone (a fresh engine each run, so no stem is cached) and the whole request
-// through the service (JSON in and out, the prompt read back, a long-lived engine). Also the same
-// for the 6,000 characters the application actually sends. Baseline measured in the same run:
-// cutting the text into sentences and stemming every word (the pass each prompt starts with).
+// prompts: the engine alone (its caches dropped before each run), then the whole request through
+// the service for the 6,000 characters the application sends, the refusal of larger prompts
+// (100,000 and 4 million characters), eight requests at once against one after another, and the
+// resident memory afterwards. Baseline measured in the same run: cutting the text into sentences
+// and stemming every word (the pass each prompt starts with).
 //
 // Usage: bench_ai_engine [folder of article texts] [runs]
 
@@ -18,6 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <qcoro/qcorotask.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tavrin;
@@ -72,6 +76,21 @@ QByteArray requestBody(const QString &prompt) {
     return QByteArray::fromStdString(body.dump());
 }
 
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+long peakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 void report(const char *what, double ms, double baseline) {
     std::printf("%-44s %9.2f ms   %5.2fx baseline\n", what, ms, baseline > 0 ? ms / baseline : 0.0);
 }
@@ -97,37 +116,104 @@ int main(int argc, char *argv[]) {
     report("baseline: sentences and stems", baseline, baseline);
 
     QString sample;
-    report("engine: summary", medianMs(runs, [&] { sample = ExtractiveEngine().summarize(article); }), baseline);
-    report("engine: tags", medianMs(runs, [&] { sample = ExtractiveEngine().suggestTags(article, {}).join(u','); }),
+    // One engine for all runs, as the service keeps them; its caches are dropped between runs.
+    ExtractiveEngine engine;
+    const auto fresh = [&engine]() -> ExtractiveEngine & {
+        engine.forgetCaches();
+        return engine;
+    };
+    report("engine: summary", medianMs(runs, [&] { sample = fresh().summarize(article); }), baseline);
+    report("engine: tags", medianMs(runs, [&] { sample = fresh().suggestTags(article, {}).join(u','); }),
            baseline);
-    report("engine: answer", medianMs(runs, [&] { sample = ExtractiveEngine().answer(article, question); }),
-           baseline);
+    report("engine: answer", medianMs(runs, [&] { sample = fresh().answer(article, question); }), baseline);
 
-    AiService service(AiServiceSettings{QString(48, u'a'), {QStringLiteral("qwen2.5:1.5b")}, 16 * 1024 * 1024});
-    const auto viaService = [&](const QString &prompt) {
+    // The service's own settings: its default body limit refuses a large prompt from its size.
+    AiServiceSettings settings{QString(48, u'a'), {QStringLiteral("qwen2.5:1.5b")}};
+    AiService service(settings);
+    const auto makeRequest = [](const QString &prompt) {
         server::HttpRequest request;
         request.method = "POST";
         request.path = QStringLiteral("/api/generate");
         request.headers.emplace_back("authorization", "Bearer " + QByteArray(48, 'a'));
         request.body = requestBody(prompt);
+        return request;
+    };
+    const auto viaService = [&](const QString &prompt, int expected) {
+        const server::HttpRequest request = makeRequest(prompt);
         return medianMs(runs, [&] {
-            const server::HttpReply reply = service.handle(request);
-            if (reply.status != 200) {
+            const server::HttpReply reply = QCoro::waitFor(service.handle(request));
+            if (reply.status != expected) {
                 std::fprintf(stderr, "service answered %d: %s\n", reply.status, reply.body.constData());
                 std::exit(1);
             }
         });
     };
-    // The prompt builders clip; the service is also asked with the whole text behind the head.
+    // The prompt builders clip; a prompt with the whole text behind the head is refused early.
     const QString summaryHead = buildSummaryPrompt(QString());
     const QString tagsHead = buildTagsPrompt(QString(), {QStringLiteral("природа")});
     const QString askHead = buildAskPrompt(QString(), question);
-    report("service, whole request: summary, 100k", viaService(summaryHead + article), baseline);
-    report("service, whole request: tags, 100k", viaService(tagsHead + article), baseline);
-    report("service, whole request: question, 100k", viaService(askHead + article), baseline);
-    report("service, as the app sends it: summary, 6k", viaService(buildSummaryPrompt(article)), baseline);
+    report("service, refused: summary, 100k", viaService(summaryHead + article, 413), baseline);
+    report("service, refused: question, 100k", viaService(askHead + article, 413), baseline);
+    QString huge;
+    while (huge.size() < 4 * 1024 * 1024) {
+        huge += article;
+    }
+    report("service, refused: summary, 4M characters", viaService(summaryHead + huge, 413), baseline);
+    huge.clear();
+    report("service, as the app sends it: summary, 6k", viaService(buildSummaryPrompt(article), 200),
+           baseline);
     report("service, as the app sends it: tags, 6k",
-           viaService(buildTagsPrompt(article, {QStringLiteral("природа")})), baseline);
-    report("service, as the app sends it: question, 6k", viaService(buildAskPrompt(article, question)), baseline);
+           viaService(buildTagsPrompt(article, {QStringLiteral("природа")}), 200), baseline);
+    report("service, as the app sends it: question, 6k", viaService(buildAskPrompt(article, question), 200),
+           baseline);
+
+    // Eight requests at once against the same eight one after another.
+    constexpr int kBatch = 8;
+    std::vector<server::HttpRequest> batch;
+    for (int i = 0; i < kBatch; ++i) {
+        batch.push_back(makeRequest(i % 2 ? buildTagsPrompt(article.mid(i * 4000), {})
+                                          : buildAskPrompt(article.mid(i * 4000), question)));
+    }
+    const auto together = [&]() -> QCoro::Task<> {
+        std::vector<QCoro::Task<server::HttpReply>> tasks;
+        for (const server::HttpRequest &request : batch) {
+            tasks.push_back(service.handle(request));
+        }
+        for (auto &task : tasks) {
+            co_await std::move(task);
+        }
+    };
+    QCoro::waitFor(together()); // every worker makes its engine once
+    QElapsedTimer timer;
+    timer.start();
+    for (const server::HttpRequest &request : batch) {
+        QCoro::waitFor(service.handle(request));
+    }
+    const double oneByOne = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    QCoro::waitFor(together());
+    const double atOnce = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%d requests one after another %9.2f ms, at once %9.2f ms (%.2fx faster, %d workers)\n",
+                kBatch, oneByOne, atOnce, oneByOne / std::max(0.001, atOnce), settings.workers);
+    // A short question sent right behind a long tags request: with one thread it waited for it.
+    const server::HttpRequest longRequest = makeRequest(buildTagsPrompt(article.mid(50000), {}));
+    const server::HttpRequest shortRequest =
+        makeRequest(buildAskPrompt(QStringLiteral("Короткий текст о кухне."), QStringLiteral("О кухне?")));
+    const auto shortBehindLong = [&]() -> QCoro::Task<std::pair<double, double>> {
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<server::HttpReply> longTask = service.handle(longRequest);
+        QCoro::Task<server::HttpReply> shortTask = service.handle(shortRequest);
+        co_await std::move(shortTask);
+        const double shortMs = double(clock.nsecsElapsed()) / 1e6;
+        co_await std::move(longTask);
+        const double longMs = double(clock.nsecsElapsed()) / 1e6;
+        co_return std::pair{shortMs, longMs};
+    };
+    const auto [shortMs, longMs] = QCoro::waitFor(shortBehindLong());
+    std::printf(
+        "a short question behind a long tags request: answered after %.2f ms, the long one after %.2f ms\n",
+        shortMs, longMs);
+    std::printf("resident memory after all requests: %ld kB (peak %ld kB)\n", residentKb(), peakKb());
     return 0;
 }

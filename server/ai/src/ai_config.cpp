@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
+#include <algorithm>
 
 namespace tavrin::ai {
 
@@ -48,11 +50,12 @@ LoadedAiConfig loadAiConfig(const QString &path) {
         return {std::nullopt, QStringLiteral("models names no model")};
     }
     config.service.models = names;
-    const int maxBodyKb = ini.value(QStringLiteral("max_body_kb"), 4096).toString().toInt(&ok);
-    if (!ok || maxBodyKb < 1 || maxBodyKb > 64 * 1024) {
-        return {std::nullopt, QStringLiteral("max_body_kb must be a number from 1 to 65536")};
+    const int maxBodyKb = ini.value(QStringLiteral("max_body_kb"), 128).toString().toInt(&ok);
+    if (!ok || maxBodyKb < 1 || maxBodyKb > 1024) {
+        return {std::nullopt, QStringLiteral("max_body_kb must be a number from 1 to 1024")};
     }
     config.service.maxBodyBytes = qint64(maxBodyKb) * 1024;
+    config.service.workers = std::clamp(QThread::idealThreadCount(), 1, 4);
     return {config, QString()};
 }
 

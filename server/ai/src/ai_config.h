@@ -2,7 +2,7 @@
 
 // The settings of tavrin-ai, read from an INI file (section [ai]): listen_address (127.0.0.1),
 // port (0: any free one), token (required; 32 or more characters), models (comma-separated;
-// "qwen2.5:1.5b"), max_body_kb (4096).
+// "qwen2.5:1.5b"), max_body_kb (128; at most 1024).
 
 #include "ai_service.h"
 

@@ -1,5 +1,7 @@
 #include "extractive_engine.h"
 
+#include "stop_words.h"
+#include "tag_suggestion.h"
 #include "text_analysis.h"
 
 #include <QHash>
@@ -19,8 +21,20 @@ constexpr int kMinSummaryContentWords = 3;
 constexpr qsizetype kMaxQuotedChars = 900;
 constexpr int kMaxTags = 6;
 constexpr int kMinTags = 3;
-// A two-word tag is made only of words among this many of the text's most frequent terms.
-constexpr std::size_t kPhraseWordRank = 15;
+// The terms a summary should cover: this many of the text's weightiest.
+constexpr std::size_t kMainTerms = 10;
+// The opening sentences usually state the point; the first most of all.
+constexpr std::size_t kLeadSentences = 3;
+constexpr double kFirstSentenceBoost = 1.6;
+constexpr double kLeadBoost = 1.25;
+// The lead: the first few sentences fit to quote.
+constexpr std::size_t kLeadCandidates = 3;
+// Quoted speech and dialogue lines carry a voice rather than the gist.
+constexpr double kSpeechWorth = 0.8;
+// A main term already covered by a chosen sentence counts this much for the next.
+constexpr double kCoveredWorth = 0.3;
+// A question in the text (an interview's, a heading's) asks; it answers nothing.
+constexpr double kQuestionWorth = 0.3;
 
 QSet<QString> contentStems(const Sentence &sentence) {
     QSet<QString> stems;
@@ -68,42 +82,6 @@ QString quote(const AnalysedText &text, const std::vector<std::size_t> &bestFirs
     return parts.join(u' ');
 }
 
-struct TermStats {
-    int count = 0;
-    qsizetype firstSeen = 0;
-    int capitalisedCount = 0;
-    QHash<QString, int> lowerForms;
-    QHash<QString, int> writtenForms;
-};
-
-// "NASA's" as a tag is "NASA".
-QString withoutPossessive(QString word) {
-    if (word.size() > 3 && (word.endsWith(QLatin1String("'s"), Qt::CaseInsensitive) ||
-                            word.endsWith(QStringLiteral("\u2019s"), Qt::CaseInsensitive))) {
-        word.chop(2);
-    }
-    return word;
-}
-
-QString mostFrequent(const QHash<QString, int> &forms) {
-    QString best;
-    int bestCount = -1;
-    for (auto it = forms.constBegin(); it != forms.constEnd(); ++it) {
-        if (it.value() > bestCount || (it.value() == bestCount && it.key() < best)) {
-            best = it.key();
-            bestCount = it.value();
-        }
-    }
-    return best;
-}
-
-// A term as a tag: as the text mostly writes it when it is mostly capitalised (a name), else in
-// lower case.
-QString displayForm(const TermStats &stats) {
-    return stats.capitalisedCount * 5 > stats.count * 3 ? mostFrequent(stats.writtenForms)
-                                                        : mostFrequent(stats.lowerForms);
-}
-
 } // namespace
 
 QString ExtractiveEngine::noTextMessage() {
@@ -114,18 +92,39 @@ QString ExtractiveEngine::noAnswerMessage() {
     return QStringLiteral("В тексте нет ответа на этот вопрос.");
 }
 
+ExtractiveEngine::ExtractiveEngine(std::shared_ptr<const RussianDictionary> dictionary)
+    : m_morphology(std::move(dictionary)) {}
+
 QString ExtractiveEngine::summarize(const QString &source) {
     const AnalysedText text = analyseText(source, m_stemmer);
     if (text.sentences.empty()) {
         return noTextMessage();
     }
+    // The main terms: what the text repeats, its lead counting more, the nouns of every article
+    // counting less.
+    QHash<QString, double> termWeight;
     QHash<QString, int> frequency;
-    for (const Sentence &sentence : text.sentences) {
-        for (const Word &word : sentence.words) {
+    for (std::size_t i = 0; i < text.sentences.size(); ++i) {
+        for (const Word &word : text.sentences[i].words) {
             if (word.content) {
                 ++frequency[word.stem];
+                termWeight[word.stem] +=
+                    (i <= kLeadSentences ? 1.5 : 1.0) * (isGeneralWord(word.lower) ? 0.35 : 1.0);
             }
         }
+    }
+    std::vector<std::pair<double, QString>> ranked;
+    for (auto it = termWeight.constBegin(); it != termWeight.constEnd(); ++it) {
+        if (frequency.value(it.key()) >= 2) {
+            ranked.emplace_back(it.value(), it.key());
+        }
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    QHash<QString, double> mainTerms;
+    for (std::size_t i = 0; i < ranked.size() && i < kMainTerms; ++i) {
+        mainTerms.insert(ranked[i].second, ranked[i].first);
     }
     // Candidates: proper sentences; failing those, any line that is not a heading; failing that,
     // any line at all.
@@ -133,7 +132,7 @@ QString ExtractiveEngine::summarize(const QString &source) {
     for (std::size_t i = 0; i < text.sentences.size(); ++i) {
         const Sentence &sentence = text.sentences[i];
         const auto words = int(sentence.words.size());
-        if (!sentence.heading && !sentence.listItem && words >= kMinSummaryWords &&
+        if (!sentence.heading && !sentence.listItem && !sentence.question && words >= kMinSummaryWords &&
             words <= kMaxSummaryWords && sentence.contentWords >= kMinSummaryContentWords) {
             candidates.push_back(i);
         }
@@ -145,158 +144,80 @@ QString ExtractiveEngine::summarize(const QString &source) {
             }
         }
     }
-    // Centrality: how much of what the whole text keeps repeating a sentence carries, for its
-    // length; the opening sentences of an article usually state its point, so they gain a little.
-    std::vector<std::pair<double, std::size_t>> scored;
-    scored.reserve(candidates.size());
+    // A sentence's worth: the main terms it covers (and, more faintly, the other repeated ones)
+    // for its length, the lead first.
+    std::vector<double> placeWorth;
+    std::vector<QSet<QString>> stemsOf;
     for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
         const std::size_t index = candidates[rank];
-        const QSet<QString> stems = contentStems(text.sentences[index]);
-        double weight = 0;
-        for (const QString &stem : stems) {
-            const int count = frequency.value(stem);
-            if (count >= 2) {
-                weight += std::log(1.0 + count);
-            }
+        const Sentence &sentence = text.sentences[index];
+        double worth = 1.0;
+        if (rank == 0 && index <= kLeadSentences) {
+            worth = kFirstSentenceBoost;
+        } else if (index <= kLeadSentences) {
+            worth = kLeadBoost;
         }
-        double score = weight / std::sqrt(double(std::max(1, text.sentences[index].contentWords)));
-        if (rank < 3) {
-            score *= 1.15;
+        const QChar first = text.source.at(sentence.start);
+        if (first == u'\u2014' || first == u'\u2013' || first == u'-' || first == u'\u00ab' ||
+            first == u'"') {
+            worth *= kSpeechWorth;
         }
-        scored.emplace_back(score, index);
+        placeWorth.push_back(worth / std::sqrt(double(std::max(1, sentence.contentWords))));
+        stemsOf.push_back(contentStems(sentence));
     }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
     const std::size_t wanted = candidates.size() >= 8 ? 3 : std::min<std::size_t>(2, candidates.size());
     std::vector<std::size_t> chosen;
     std::vector<QSet<QString>> chosenStems;
-    for (const auto &[score, index] : scored) {
-        if (chosen.size() >= wanted) {
+    std::vector<bool> taken(candidates.size(), false);
+    while (chosen.size() < wanted) {
+        double bestScore = -1;
+        std::size_t best = candidates.size();
+        // The gist opens the summary: the first pick comes from the lead, whatever the body
+        // repeats (a list page's steps, an interview's answers).
+        const std::size_t searched =
+            chosen.empty() ? std::min(candidates.size(), kLeadCandidates) : candidates.size();
+        for (std::size_t rank = 0; rank < searched; ++rank) {
+            if (taken[rank]) {
+                continue;
+            }
+            double weight = 0;
+            for (const QString &stem : stemsOf[rank]) {
+                if (const auto main = mainTerms.constFind(stem); main != mainTerms.constEnd()) {
+                    weight += *main;
+                } else if (frequency.value(stem) >= 2) {
+                    weight += 0.25 * std::log(1.0 + frequency.value(stem));
+                }
+            }
+            const double score = weight * placeWorth[rank];
+            if (score > bestScore) {
+                bestScore = score;
+                best = rank;
+            }
+        }
+        if (best == candidates.size()) {
             break;
         }
-        const QSet<QString> stems = contentStems(text.sentences[index]);
+        taken[best] = true;
+        const QSet<QString> &stems = stemsOf[best];
         const bool repeats =
             std::any_of(chosenStems.begin(), chosenStems.end(),
                         [&stems](const QSet<QString> &other) { return overlap(stems, other) >= 0.6; });
         if (repeats) {
             continue;
         }
-        chosen.push_back(index);
+        chosen.push_back(candidates[best]);
         chosenStems.push_back(stems);
+        for (const QString &stem : stems) {
+            if (auto main = mainTerms.find(stem); main != mainTerms.end()) {
+                *main *= kCoveredWorth;
+            }
+        }
     }
     return quote(text, chosen);
 }
 
 QStringList ExtractiveEngine::suggestTags(const QString &source, const QStringList &existingTags) {
-    const AnalysedText text = analyseText(source, m_stemmer);
-    QSet<QString> excludedForms;
-    QSet<QString> excludedStems;
-    for (const QString &tag : existingTags) {
-        excludedForms.insert(tag.trimmed().toLower());
-        const std::vector<Word> words = analyseWords(tag, m_stemmer);
-        if (words.size() == 1) {
-            excludedStems.insert(words.front().stem);
-        }
-    }
-    QHash<QString, TermStats> terms;   // by stem
-    QHash<QString, TermStats> phrases; // by "stem stem"
-    qsizetype position = 0;
-    for (const Sentence &sentence : text.sentences) {
-        const Word *previous = nullptr;
-        for (const Word &word : sentence.words) {
-            ++position;
-            if (!word.content) {
-                previous = nullptr;
-                continue;
-            }
-            const QString written = withoutPossessive(text.source.mid(word.start, word.length));
-            TermStats &stats = terms[word.stem];
-            if (stats.count++ == 0) {
-                stats.firstSeen = position;
-            }
-            ++stats.lowerForms[withoutPossessive(word.lower)];
-            ++stats.writtenForms[written];
-            stats.capitalisedCount += word.capitalised ? 1 : 0;
-            if (previous && previous->stem != word.stem) {
-                TermStats &pair = phrases[previous->stem + u' ' + word.stem];
-                if (pair.count++ == 0) {
-                    pair.firstSeen = position;
-                }
-                ++pair.lowerForms[withoutPossessive(previous->lower) + u' ' + withoutPossessive(word.lower)];
-                ++pair.writtenForms[withoutPossessive(text.source.mid(previous->start, previous->length)) +
-                                    u' ' + withoutPossessive(text.source.mid(word.start, word.length))];
-                pair.capitalisedCount += previous->capitalised && word.capitalised ? 1 : 0;
-            }
-            previous = &word;
-        }
-    }
-    struct Candidate {
-        double score;
-        qsizetype firstSeen;
-        QStringList stems;
-        QString display;
-        int count;
-    };
-    std::vector<Candidate> candidates;
-    for (auto it = terms.constBegin(); it != terms.constEnd(); ++it) {
-        candidates.push_back({double(it->count), it->firstSeen, {it.key()}, displayForm(*it), it->count});
-    }
-    const auto byRank = [](const Candidate &a, const Candidate &b) {
-        if (a.score != b.score) {
-            return a.score > b.score;
-        }
-        return a.firstSeen < b.firstSeen;
-    };
-    std::sort(candidates.begin(), candidates.end(), byRank);
-    // A phrase the text repeats names its subject better than either word alone, as long as both
-    // its words are among the text's leading terms (not a recurring formula such as a caption).
-    QSet<QString> leading;
-    for (std::size_t i = 0; i < candidates.size() && i < kPhraseWordRank; ++i) {
-        leading.insert(candidates[i].stems.front());
-    }
-    for (auto it = phrases.constBegin(); it != phrases.constEnd(); ++it) {
-        const QStringList stems = it.key().split(u' ');
-        if (it->count >= 2 && leading.contains(stems.front()) && leading.contains(stems.back())) {
-            candidates.push_back({it->count * 2.0, it->firstSeen, stems, displayForm(*it), it->count});
-        }
-    }
-    std::sort(candidates.begin(), candidates.end(), byRank);
-    QStringList tags;
-    QSet<QString> usedStems;
-    QSet<QString> usedForms;
-    auto take = [&](int minimumCount) {
-        for (const Candidate &candidate : candidates) {
-            if (tags.size() >= kMaxTags) {
-                return;
-            }
-            if (candidate.count < minimumCount || candidate.display.size() > 30) {
-                continue;
-            }
-            const QString lower = candidate.display.toLower();
-            const bool used =
-                std::any_of(candidate.stems.begin(), candidate.stems.end(), [&](const QString &stem) {
-                    return usedStems.contains(stem) || excludedStems.contains(stem);
-                });
-            if (used || usedForms.contains(lower) || excludedForms.contains(lower)) {
-                continue;
-            }
-            tags.append(candidate.display);
-            usedForms.insert(lower);
-            for (const QString &stem : candidate.stems) {
-                usedStems.insert(stem);
-            }
-        }
-    };
-    take(2);
-    if (tags.size() < kMinTags) {
-        // A short text repeats little: its single terms make up the rest, in the order above.
-        const int before = int(tags.size());
-        take(1);
-        while (tags.size() > std::max(before, kMinTags)) {
-            tags.removeLast();
-        }
-    }
-    return tags;
+    return tavrin::ai::suggestTags(analyseText(source, m_stemmer), existingTags, m_stemmer, m_morphology);
 }
 
 QString ExtractiveEngine::answer(const QString &source, const QString &question) {
@@ -334,8 +255,8 @@ QString ExtractiveEngine::answer(const QString &source, const QString &question)
     std::vector<std::pair<double, std::size_t>> scored;
     for (std::size_t i = 0; i < text.sentences.size(); ++i) {
         const Sentence &sentence = text.sentences[i];
-        // A heading names a topic; it answers nothing.
-        if (sentence.heading) {
+        // A heading names a topic, a list item of a few words is mostly a link: neither answers.
+        if (sentence.heading || (sentence.listItem && int(sentence.words.size()) < kMinSummaryWords)) {
             continue;
         }
         QHash<QString, int> counts;
@@ -358,6 +279,26 @@ QString ExtractiveEngine::answer(const QString &source, const QString &question)
     }
     if (scored.empty()) {
         return noAnswerMessage();
+    }
+    const auto top = std::max_element(scored.begin(), scored.end(),
+                                      [](const auto &a, const auto &c) { return a.first < c.first; });
+    // An interview's own question that matches answers with the reply after it.
+    if (text.sentences[top->second].question) {
+        std::vector<std::size_t> reply;
+        for (std::size_t i = top->second + 1; i < text.sentences.size() && reply.size() < 2; ++i) {
+            if (text.sentences[i].question || text.sentences[i].heading) {
+                break;
+            }
+            reply.push_back(i);
+        }
+        if (!reply.empty()) {
+            return quote(text, reply);
+        }
+    }
+    for (auto &[score, index] : scored) {
+        if (text.sentences[index].question) {
+            score *= kQuestionWorth;
+        }
     }
     std::stable_sort(scored.begin(), scored.end(),
                      [](const auto &a, const auto &c) { return a.first > c.first; });

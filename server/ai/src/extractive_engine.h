@@ -1,10 +1,11 @@
 #pragma once
 
 // The local AI engine: it answers from the text it is given and never makes anything up. A
-// summary is the text's most central sentences, tags are its most characteristic terms (words
-// and two-word phrases, compared by their stems), and an answer is made of the sentences that
-// best match the question's terms. Everything it returns is the text's own wording.
+// summary is the lead and the sentences that cover the text's main terms, tags are its most
+// characteristic nouns and names in dictionary form, and an answer is made of the whole sentences
+// that best match the question's terms. Summaries and answers are the text's own wording.
 
+#include "russian_morphology.h"
 #include "stemmer.h"
 
 #include <QString>
@@ -14,6 +15,10 @@ namespace tavrin::ai {
 
 class ExtractiveEngine {
 public:
+    // Russian words are read with `dictionary`; without one, tags are the words as written.
+    explicit ExtractiveEngine(
+        std::shared_ptr<const RussianDictionary> dictionary = RussianDictionary::standard());
+
     // Two or three sentences of the text in their order; the text itself when it has no sentence
     // fit to quote.
     QString summarize(const QString &text);
@@ -23,12 +28,16 @@ public:
     // answer it.
     QString answer(const QString &text, const QString &question);
 
+    // Drops what the engine remembers of the last texts, so that a request's memory goes back.
+    void forgetCaches() { m_stemmer.forgetCache(); }
+
     // What the engine says when the text holds nothing to work on.
     static QString noTextMessage();
     static QString noAnswerMessage();
 
 private:
     Stemmer m_stemmer;
+    RussianMorphology m_morphology;
 };
 
 } // namespace tavrin::ai

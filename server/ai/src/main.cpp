@@ -29,12 +29,18 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     const tavrin::ai::AiConfig &config = *loaded.config;
+    if (!tavrin::ai::RussianDictionary::standard()) {
+        // Still useful: tags then are the words as the text writes them.
+        std::fprintf(stderr, "tavrin-ai: no Russian dictionary at /usr/share/hunspell/ru_RU.{aff,dic} "
+                             "(package hunspell-ru); Russian tags stay in the text's word forms\n");
+    }
     tavrin::ai::AiService service(config.service);
 
     tavrin::server::HttpServer::Handlers handlers;
     handlers.handle =
         [&service](tavrin::server::HttpRequest request) -> QCoro::Task<tavrin::server::HttpReply> {
-        co_return service.handle(request);
+        QCoro::Task<tavrin::server::HttpReply> answering = service.handle(std::move(request));
+        co_return co_await std::move(answering);
     };
     handlers.checkHead = [&service](const tavrin::server::HttpRequest &request) {
         return service.checkHead(request);

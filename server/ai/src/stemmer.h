@@ -20,6 +20,7 @@ public:
 
     // The stem of a lower-case word.
     QString stem(const QString &lowerWord);
+    void forgetCache() { m_cache = {}; }
 
 private:
     struct Deleter {

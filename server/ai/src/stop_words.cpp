@@ -7,6 +7,17 @@ namespace tavrin::ai {
 
 namespace {
 
+// The words of space-separated lists.
+template <std::size_t N> QSet<QString> wordSet(const char *const (&lists)[N]) {
+    QSet<QString> words;
+    for (const char *list : lists) {
+        for (const QString &word : QString::fromUtf8(list).split(u' ', Qt::SkipEmptyParts)) {
+            words.insert(word);
+        }
+    }
+    return words;
+}
+
 QSet<QString> buildStopWords() {
     const char *const lists[] = {
         // Russian
@@ -19,7 +30,8 @@ QSet<QString> buildStopWords() {
         "тоже той только том ты у уже хотя чего чей чем что чтобы чье чья эта эти это этого этой этом этот я "
         "будет будут был бывает было ведь вообще всегда говорит говорят даже день раз два три год года лет "
         "который которая которое которые которых которым которой котором которую "
-        "один одна одно одни время сейчас теперь тогда тут туда сюда почему зачем сколько какое каков "
+        "один одна одно одни одной одного одному одним одну одних время сейчас теперь тогда тут туда сюда "
+        "почему зачем сколько какое каков "
         "нам нас ним ней нему нею ему ей ими себе собой тебе тебя вами ваш ваша ваше ваши наша наше наши "
         "мой моя мое моё мои твой твоя этим этих этими тех теми такие такая такое таких всю вся всем всеми "
         "чтоб либо нибудь кроме через перед около вокруг среди против вместо ради вдоль "
@@ -52,16 +64,39 @@ QSet<QString> buildStopWords() {
         "first last time people going know think really want see use used including however another around "
         "across per via yet though although whether every",
     };
-    QSet<QString> words;
-    for (const char *list : lists) {
-        for (const QString &word : QString::fromUtf8(list).split(u' ', Qt::SkipEmptyParts)) {
-            words.insert(word);
-        }
-    }
-    return words;
+    return wordSet(lists);
+}
+
+QSet<QString> buildGeneralWords() {
+    const char *const lists[] = {
+        // Russian: the most frequent nouns of general texts
+        "год человек время дело жизнь день рука раз работа слово место лицо друг глаз вопрос дом сторона "
+        "страна мир случай голова ребёнок ребенок сила конец вид система часть город отношение женщина "
+        "деньги земля машина вода отец проблема час право нога решение дверь образ история власть закон "
+        "голос тысяча книга возможность результат ночь стол имя область статья число компания народ жена "
+        "группа развитие процесс условие средство начало свет пора путь душа уровень форма связь минута "
+        "улица вечер качество мысль мать действие месяц государство язык взгляд мама век цель общество "
+        "деятельность организация порядок момент помощь ситуация роль смысл состояние внимание тело "
+        "сын мера смерть программа задача окно разговор семья информация положение центр ответ муж автор "
+        "стена интерес правило мужчина идея совет сердце движение вещь материал неделя чувство глава ряд "
+        "причина цена план речь точка основа данные мнение ход срок опыт судьба девушка очередь член "
+        "количество событие объект значение период шаг пример тип позиция способ сторона утро слово "
+        "вариант часть половина место неделя минута секунда итог фраза любой пара большинство "
+        "миллион миллиард рубль процент сутки лето зима весна осень утро вечер ночь час",
+        // English
+        "people time year way day thing man world life hand part child eye woman place work week case "
+        "point number group problem fact lot thing things percent million billion today yesterday "
+        "week weeks month months days times ways parts",
+    };
+    return wordSet(lists);
 }
 
 } // namespace
+
+bool isGeneralWord(const QString &lowerLemma) {
+    static const QSet<QString> words = buildGeneralWords();
+    return words.contains(lowerLemma);
+}
 
 bool isStopWord(const QString &lowerWord) {
     static const QSet<QString> words = buildStopWords();

@@ -11,3 +11,11 @@ namespace tavrin::ai {
 bool isStopWord(const QString &lowerWord);
 
 } // namespace tavrin::ai
+
+namespace tavrin::ai {
+
+// Nouns so common in any article that they say little of its subject ("год", "человек",
+// "people"): a dictionary form in lower case, or an English word as written in lower case.
+bool isGeneralWord(const QString &lowerLemma);
+
+} // namespace tavrin::ai

@@ -1,5 +1,6 @@
 #include "text_analysis.h"
 
+#include "sentence_breaks.h"
 #include "stop_words.h"
 
 namespace tavrin::ai {
@@ -53,7 +54,7 @@ void collectWords(const QString &source, qsizetype from, qsizetype to, Stemmer &
     }
 }
 
-void addSentence(AnalysedText &text, qsizetype start, qsizetype end, Stemmer &stemmer) {
+void addSentence(AnalysedText &text, qsizetype start, qsizetype end, int paragraph, Stemmer &stemmer) {
     while (start < end && text.source.at(start).isSpace()) {
         ++start;
     }
@@ -66,9 +67,15 @@ void addSentence(AnalysedText &text, qsizetype start, qsizetype end, Stemmer &st
     Sentence sentence;
     sentence.start = start;
     sentence.length = end - start;
+    sentence.paragraph = paragraph;
     const QChar first = text.source.at(start);
     sentence.heading = first == u'#';
     sentence.listItem = first == u'\u2022';
+    qsizetype last = end - 1;
+    while (last > start && isClosing(text.source.at(last))) {
+        --last;
+    }
+    sentence.question = text.source.at(last) == u'?';
     collectWords(text.source, start, end, stemmer, sentence.words);
     for (const Word &word : sentence.words) {
         sentence.contentWords += word.content ? 1 : 0;
@@ -76,6 +83,53 @@ void addSentence(AnalysedText &text, qsizetype start, qsizetype end, Stemmer &st
     if (!sentence.words.empty()) {
         text.sentences.push_back(std::move(sentence));
     }
+}
+
+// A hard-wrapped line of prose: long, not closed by a terminator, followed by a line that goes on
+// in lower case. Any other line break ends what stands before it (a title, a list line, a heading).
+bool continuesOnNextLine(const QString &s, qsizetype lineStart, qsizetype lineEnd, qsizetype nextStart) {
+    constexpr qsizetype kMinWrappedLine = 40;
+    QStringView line = QStringView(s).mid(lineStart, lineEnd - lineStart).trimmed();
+    if (line.size() < kMinWrappedLine || isTerminator(line.back()) || line.front() == u'#' ||
+        line.front() == u'\u2022') {
+        return false;
+    }
+    qsizetype next = nextStart;
+    while (next < s.size() && (s.at(next) == u' ' || s.at(next) == u'\t')) {
+        ++next;
+    }
+    return next < s.size() && s.at(next).isLower();
+}
+
+// Cuts one line (or a run of wrapped lines) into sentences.
+void splitSentences(AnalysedText &text, qsizetype from, qsizetype to, int paragraph, Stemmer &stemmer) {
+    const QString &s = text.source;
+    qsizetype start = from;
+    qsizetype i = from;
+    while (i < to) {
+        if (!isTerminator(s.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < to && (isTerminator(s.at(end)) || isClosing(s.at(end)))) {
+            ++end;
+        }
+        if (end < to && !s.at(end).isSpace()) {
+            i = end;
+            continue;
+        }
+        qsizetype next = end;
+        while (next < to && s.at(next).isSpace()) {
+            ++next;
+        }
+        if (endsSentence(s, i, end, next < to ? next : s.size())) {
+            addSentence(text, start, end, paragraph, stemmer);
+            start = end;
+        }
+        i = end;
+    }
+    addSentence(text, start, to, paragraph, stemmer);
 }
 
 } // namespace
@@ -88,31 +142,28 @@ AnalysedText analyseText(const QString &text, Stemmer &stemmer) {
     AnalysedText result;
     result.source = text;
     const QString &s = result.source;
-    qsizetype start = 0;
-    qsizetype i = 0;
     const qsizetype size = s.size();
-    while (i < size) {
-        const QChar c = s.at(i);
-        if (c == u'\n') {
-            addSentence(result, start, i, stemmer);
-            start = ++i;
-            continue;
+    int paragraph = 0;
+    qsizetype blockStart = 0; // where the current run of joined lines starts
+    qsizetype lineStart = 0;
+    while (lineStart <= size) {
+        qsizetype lineEnd = s.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) {
+            lineEnd = size;
         }
-        if (isTerminator(c)) {
-            qsizetype end = i + 1;
-            while (end < size && (isTerminator(s.at(end)) || isClosing(s.at(end)))) {
-                ++end;
+        const bool blank = QStringView(s).mid(lineStart, lineEnd - lineStart).trimmed().isEmpty();
+        if (blank) {
+            if (lineStart > blockStart) {
+                splitSentences(result, blockStart, lineStart, paragraph, stemmer);
             }
-            if (end >= size || s.at(end).isSpace()) {
-                addSentence(result, start, end, stemmer);
-                start = end;
-                i = end;
-                continue;
-            }
+            ++paragraph;
+            blockStart = lineEnd + 1;
+        } else if (lineEnd >= size || !continuesOnNextLine(s, lineStart, lineEnd, lineEnd + 1)) {
+            splitSentences(result, blockStart, lineEnd, paragraph, stemmer);
+            blockStart = lineEnd + 1;
         }
-        ++i;
+        lineStart = lineEnd + 1;
     }
-    addSentence(result, start, size, stemmer);
     return result;
 }
 

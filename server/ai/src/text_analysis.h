@@ -26,6 +26,8 @@ struct Sentence {
     std::vector<Word> words;
     bool heading = false;  // an extracted heading ("# ...")
     bool listItem = false; // an extracted list item ("• ...")
+    bool question = false; // ends in "?"
+    int paragraph = 0;     // blocks are set apart by blank lines
     int contentWords = 0;
 };
 
@@ -37,7 +39,9 @@ struct AnalysedText {
     QString textOf(const Sentence &sentence) const;
 };
 
-// Splits at line breaks and after ".", "!", "?" or "…" followed by white space.
+// Splits at blank lines, at line breaks that do not continue a wrapped line, and after ".", "!",
+// "?" or "…" followed by white space, but not after an abbreviation or an initial ("т. е.",
+// "в 1904 г. началось", "U.S. forces", "А. С. Пушкин"), nor before a word in lower case.
 AnalysedText analyseText(const QString &text, Stemmer &stemmer);
 
 // The words of a short text (a question, a tag).

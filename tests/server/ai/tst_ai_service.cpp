@@ -1,9 +1,11 @@
-// The local AI service's protocol: what it refuses before reading a body, what it answers, and
-// the application's AI client talking to it through the real HTTP front.
+// The local AI service's protocol: what it refuses before reading a body, what it answers, the
+// prompt sizes it takes (what the application sends, no more), many requests at once, and the
+// application's AI client talking to it through the real HTTP front.
 #include "ai_config.h"
 #include "ai_service.h"
 #include "http/http_server.h"
 #include "services/ai/ai_client.h"
+#include "services/ai/ai_prompts.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -137,7 +139,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, contains);
         AiService service(settings());
-        const HttpReply reply = service.handle(request(body));
+        const HttpReply reply = QCoro::waitFor(service.handle(request(body)));
         QCOMPARE(reply.status, status);
         const Json json = bodyOf(reply);
         QVERIFY(json.is_object());
@@ -149,11 +151,80 @@ private slots:
         }
     }
 
+    // The application's prompts at their largest pass; anything beyond is refused before any
+    // text is analysed.
+    void boundsThePrompt_data() {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<int>("status");
+        const QString longText(1000000, u'ж');
+        const QString clipped(maxPromptTextChars, u'ж');
+        QTest::addRow("summary of a long text, as the app clips it") << buildSummaryPrompt(longText) << 200;
+        QTest::addRow("question about a long text, as the app clips it")
+            << buildAskPrompt(longText, QString(maxQuestionChars, u'в')) << 200;
+        QTest::addRow("tags, many existing ones")
+            << buildTagsPrompt(longText, QStringList(400, u"тег"_s)) << 200;
+        QTest::addRow("text one past the clip") << buildSummaryPrompt(QString()) + clipped + u'ж' << 413;
+        QTest::addRow("question too long")
+            << buildAskPrompt(clipped, QString(maxQuestionChars + 1, u'в')) << 413;
+        QTest::addRow("too many existing tags")
+            << buildTagsPrompt(u"текст"_s, QStringList(2000, u"тег"_s)) << 413;
+        QTest::addRow("unknown prompt past the limit") << QString(maxPromptChars + 1, u'x') << 413;
+        QTest::addRow("a 4 MB article")
+            << buildSummaryPrompt(QString()) + QString(4 * 1024 * 1024, u'a') << 413;
+    }
+    void boundsThePrompt() {
+        QFETCH(QString, prompt);
+        QFETCH(int, status);
+        AiServiceSettings big = settings();
+        big.maxBodyBytes = 64 * 1024 * 1024; // the prompt's own limit is what is tried here
+        AiService service(big);
+        const HttpReply reply = QCoro::waitFor(service.handle(request(generate(prompt))));
+        QCOMPARE(reply.status, status);
+        if (status == 413) {
+            QVERIFY2(bodyOf(reply).at("error").get<std::string>().find("the application sends no more") !=
+                         std::string::npos,
+                     reply.body.constData());
+        }
+    }
+
+    // Requests answered at once give what each gives alone.
+    void answersManyAtOnce() {
+        AiServiceSettings four = settings();
+        four.workers = 4;
+        AiService service(four);
+        const QString summary = buildSummaryPrompt(europe);
+        const QString tags = buildTagsPrompt(europe, {});
+        const QString ask = buildAskPrompt(europe, u"What was detected above Europa?"_s);
+        const QStringList prompts{summary, tags, ask, summary, tags, ask,
+                                  summary, tags, ask, summary, tags, ask};
+        QStringList alone;
+        for (const QString &prompt : prompts) {
+            alone.append(
+                QString::fromStdString(bodyOf(QCoro::waitFor(service.handle(request(generate(prompt)))))
+                                           .at("response")
+                                           .get<std::string>()));
+        }
+        const auto together = [&]() -> QCoro::Task<QStringList> {
+            std::vector<QCoro::Task<HttpReply>> running;
+            for (const QString &prompt : prompts) {
+                running.push_back(service.handle(request(generate(prompt))));
+            }
+            QStringList answers;
+            for (auto &task : running) {
+                const HttpReply reply = co_await std::move(task);
+                answers.append(QString::fromStdString(bodyOf(reply).at("response").get<std::string>()));
+            }
+            co_return answers;
+        };
+        QCOMPARE(QCoro::waitFor(together()), alone);
+    }
+
     void theApplicationsClientTalksToIt() {
         AiService service(settings());
         server::HttpServer::Handlers handlers;
         handlers.handle = [&service](HttpRequest r) -> QCoro::Task<HttpReply> {
-            co_return service.handle(r);
+            QCoro::Task<HttpReply> answering = service.handle(std::move(r));
+            co_return co_await std::move(answering);
         };
         handlers.checkHead = [&service](const HttpRequest &r) { return service.checkHead(r); };
         server::HttpServer http(std::move(handlers), server::HttpLimits{});
@@ -205,6 +276,9 @@ private slots:
         QTest::addRow("bad port") << "[ai]\nport=99999\ntoken=" + token.toUtf8() << u"port"_s;
         QTest::addRow("bad address") << "[ai]\nlisten_address=example.com\ntoken=" + token.toUtf8()
                                      << u"listen_address"_s;
+        // The largest prompt the application sends fits in far less.
+        QTest::addRow("body limit of megabytes")
+            << "[ai]\nmax_body_kb=4096\ntoken=" + token.toUtf8() << u"max_body_kb"_s;
     }
     void readsItsConfiguration() {
         QFETCH(QByteArray, ini);
