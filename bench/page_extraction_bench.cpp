@@ -1,7 +1,8 @@
 // Pages per second and peak memory of reading a fetched page: HTML parse, metadata (meta tags,
 // favicon, cover image), article text and article HTML. libxml2's own (HTML 4) tree parser over
 // the same text is the baseline measured in the same run, so the ratios hold across machines;
-// the application itself parses with Gumbo.
+// the application itself parses with Gumbo. Times are the thread's CPU time, so that other work on
+// a shared machine does not count.
 //
 // Usage: bench_page_extraction [folder of *.html.gz pages] [rounds]
 
@@ -12,7 +13,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include <libxml/HTMLparser.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -125,10 +126,15 @@ struct Timing {
     qint64 bytes = 0;
 };
 
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 Timing measure(const std::vector<Page> &pages, int rounds, const std::function<void(const Page &)> &work) {
     Timing timing;
-    QElapsedTimer timer;
-    timer.start();
+    const double start = cpuSeconds();
     for (int round = 0; round < rounds; ++round) {
         for (const Page &page : pages) {
             work(page);
@@ -136,7 +142,7 @@ Timing measure(const std::vector<Page> &pages, int rounds, const std::function<v
             timing.bytes += page.bytes.size();
         }
     }
-    timing.seconds = double(timer.nsecsElapsed()) / 1e9;
+    timing.seconds = cpuSeconds() - start;
     return timing;
 }
 

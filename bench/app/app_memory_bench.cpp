@@ -9,15 +9,12 @@
 // Needs the local backend: TAVRIN_BACKEND_ENV names its env file
 // (scripts/local-backend.sh start <dir> writes <dir>/backend.env).
 
-#include "app/app_scope.h"
 #include "app/memory_tuning.h"
 #include "app/router/router.h"
-#include "common/image_cache_factory.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/data_providers.h"
-#include "platform/backend/backend_client.h"
+#include "root_view.h"
 #include "support/run_to_end.h"
-#include "test_account.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +24,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <functional>
@@ -177,24 +173,10 @@ int main(int argc, char *argv[]) {
         }
         account->insertCards(rows, 1000);
 
-        QTemporaryDir dir;
-        AppScope scope(AppScope::Options{dir.filePath(QStringLiteral("prefs.ini")), backend.config});
-        if (const std::string failure = runTask(scope.backend().initialize()); !failure.empty()) {
-            throw std::runtime_error("initialize: " + failure);
-        }
-        if (scope.backend().hasSession()) {
-            runTask(scope.backend().auth().signOut());
-        }
-        ImageCacheFactory imageCache(dir.filePath(QStringLiteral("images")));
-        QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installImageCache(engine, imageCache);
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrin/App/AppRoot.qml")));
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-        if (!window) {
-            throw std::runtime_error("the root view did not load");
-        }
-        window->resize(1280, 800);
+        RootView view(backend);
+        AppScope &scope = view.scope();
+        QQmlApplicationEngine &engine = view.engine();
+        QQuickWindow *window = &view.window();
         int frames = 0;
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&frames] { ++frames; });
         spin(3000);

@@ -16,10 +16,8 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -44,17 +42,12 @@ void installToolkitTranslations(QGuiApplication &app) {
     }
 }
 
-// The window's icon from the logo, decoded at the sizes window managers show rather than at 512
-// pixels (the icon keeps its pixmaps for the whole run).
+// The window's icon at the sizes window managers show, each shipped as its own small file: the
+// icon reads a file only when a size is asked for, and never decodes the 512-pixel logo.
 void setWindowIcon() {
     QIcon icon;
     for (const int size : {32, 64, 128}) {
-        QImageReader reader(QStringLiteral(":/qt/qml/Tavrin/App/assets/logo_512.png"));
-        reader.setScaledSize(QSize(size, size));
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
+        icon.addFile(QStringLiteral(":/qt/qml/Tavrin/App/assets/logo_%1.png").arg(size), QSize(size, size));
     }
     QGuiApplication::setWindowIcon(icon);
 }

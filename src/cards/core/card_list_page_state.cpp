@@ -9,6 +9,8 @@
 #include "platform/microtask.h"
 #include "platform/state/provider_scope.h"
 
+#include <algorithm>
+
 namespace tavrin {
 
 CardListPageState::CardListPageState(QObject *parent)
@@ -22,19 +24,38 @@ CardListPageState::CardListPageState(QObject *parent)
     const auto rightsMayHaveChanged = [this] {
         ++m_rightsRevision;
         emit rightsChanged();
+        updateReorderAllowed();
     };
     if (m_canEdit) {
         connect(m_canEdit, &ProviderBase::changed, this, rightsMayHaveChanged);
     }
     if (m_list) {
+        CardListModel *items = m_list->items();
         connect(m_list, &CardListNotifier::statusChanged, this, &CardListPageState::statusChanged);
         connect(m_list, &CardListNotifier::hasMoreChanged, this, &CardListPageState::pagingChanged);
         connect(m_list, &CardListNotifier::loadingMoreChanged, this, &CardListPageState::pagingChanged);
-        connect(m_list->items(), &CardListModel::countChanged, this, &CardListPageState::countChanged);
-        connect(m_list->items(), &QAbstractItemModel::modelReset, this, &CardListPageState::countChanged);
-        connect(m_list->items(), &CardListModel::countChanged, this, rightsMayHaveChanged);
-        connect(m_list->items(), &QAbstractItemModel::modelReset, this, rightsMayHaveChanged);
+        connect(items, &CardListModel::countChanged, this, &CardListPageState::countChanged);
+        connect(items, &QAbstractItemModel::modelReset, this, &CardListPageState::countChanged);
+        connect(items, &QAbstractItemModel::modelReset, this, &CardListPageState::updateReorderAllowed);
+        // Fewer cards can only make a list reorderable that was not.
+        connect(items, &QAbstractItemModel::rowsRemoved, this, [this] {
+            if (!m_reorderAllowed) {
+                updateReorderAllowed();
+            }
+        });
+        connect(items, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { updateReorderAllowedFor(first, last); });
+        // A card that changed collection or owner may have changed its answer.
+        connect(
+            items, &QAbstractItemModel::dataChanged, this,
+            [this, rightsMayHaveChanged](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(CardListModel::CollectionIdRole) ||
+                    roles.contains(CardListModel::UserIdRole)) {
+                    rightsMayHaveChanged();
+                }
+            });
     }
+    updateReorderAllowed();
     if (m_selection) {
         connect(m_selection, &CardSelectionNotifier::changed, this, &CardListPageState::selectionChanged);
     }
@@ -124,16 +145,32 @@ bool CardListPageState::loadingMore() const {
     return m_list && m_list->loadingMore();
 }
 
-bool CardListPageState::reorderAllowed() const {
+void CardListPageState::updateReorderAllowed() {
     if (!m_list) {
-        return false;
+        setReorderAllowed(false);
+        return;
     }
-    for (const Card &card : m_list->cards()) {
-        if (!canEditCard(QString::fromStdString(card.id))) {
-            return false;
-        }
+    const std::vector<Card> &cards = m_list->cards();
+    setReorderAllowed(
+        std::all_of(cards.begin(), cards.end(), [this](const Card &card) { return canEdit(card); }));
+}
+
+void CardListPageState::updateReorderAllowedFor(int first, int last) {
+    // New cards cannot make a list with a card the user may not change reorderable.
+    if (!m_list || !m_reorderAllowed) {
+        return;
     }
-    return true;
+    const std::vector<Card> &cards = m_list->cards();
+    const auto begin = cards.begin() + first;
+    const auto end = cards.begin() + last + 1;
+    setReorderAllowed(std::all_of(begin, end, [this](const Card &card) { return canEdit(card); }));
+}
+
+void CardListPageState::setReorderAllowed(bool value) {
+    if (value != m_reorderAllowed) {
+        m_reorderAllowed = value;
+        emit reorderAllowedChanged();
+    }
 }
 
 bool CardListPageState::selectionMode() const {
@@ -149,11 +186,12 @@ bool CardListPageState::canEditCard(const QString &id) const {
         return false;
     }
     const Card *card = m_list->items()->find(id.toStdString());
-    if (card == nullptr) {
-        return false;
-    }
+    return card != nullptr && canEdit(*card);
+}
+
+bool CardListPageState::canEdit(const Card &card) const {
     // Outside the application scope (a view on its own) every card is the user's.
-    return !m_canEdit || m_canEdit->canEditCard(*card);
+    return !m_canEdit || m_canEdit->canEditCard(card);
 }
 
 void CardListPageState::componentComplete() {

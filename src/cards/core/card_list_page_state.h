@@ -21,6 +21,7 @@
 
 namespace tavrin {
 
+struct Card;
 class CanEditCardProvider;
 class CardListNotifier;
 class CardSelectionNotifier;
@@ -54,9 +55,10 @@ class CardListPageState : public QObject, public QQmlParserStatus {
     // True from a pull to refresh until its reload has finished.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     // Every loaded card may be changed by the user: only then can the list be reordered.
-    Q_PROPERTY(bool reorderAllowed READ reorderAllowed NOTIFY rightsChanged)
-    // Changes whenever canEditCard() may answer differently (a role came or went); views read it
-    // in the bindings that ask canEditCard(), so those bindings run again.
+    Q_PROPERTY(bool reorderAllowed READ reorderAllowed NOTIFY reorderAllowedChanged)
+    // Changes whenever canEditCard() may answer differently for a card on show (a role came or
+    // went, a card moved to another collection); views read it in the bindings that ask
+    // canEditCard(), so those bindings run again. A page of cards more leaves it as it is.
     Q_PROPERTY(int rightsRevision READ rightsRevision NOTIFY rightsChanged)
     Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
     Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY selectionChanged)
@@ -86,7 +88,7 @@ public:
     bool hasMore() const;
     bool loadingMore() const;
     bool refreshing() const noexcept { return m_refreshing; }
-    bool reorderAllowed() const;
+    bool reorderAllowed() const noexcept { return m_reorderAllowed; }
     bool selectionMode() const;
     QStringList selectedIds() const;
 
@@ -133,8 +135,17 @@ signals:
     void refreshingChanged();
     void selectionChanged();
     void rightsChanged();
+    void reorderAllowedChanged();
 
 private:
+    // "May reorder" is worked out once per change of the rights or the list, never per card asked:
+    // all of it after a change of rights, a reset, a removal or a changed card; only the new
+    // rows after an insertion.
+    void updateReorderAllowed();
+    void updateReorderAllowedFor(int first, int last);
+    void setReorderAllowed(bool value);
+    bool canEdit(const Card &card) const;
+
     QCoro::Task<> refreshAsync();
     void setRefreshing(bool value);
 
@@ -143,6 +154,7 @@ private:
     QPointer<SectionCountsProvider> m_counts;
     QPointer<CanEditCardProvider> m_canEdit;
     int m_rightsRevision = 0;
+    bool m_reorderAllowed = false;
     QString m_sectionName = QStringLiteral("all");
     HomeSection m_section = HomeSection::all;
     QString m_location;

@@ -1,56 +1,106 @@
 // Document::parse: Gumbo builds the tree after the HTML standard's tree construction, and the
 // tree is then copied into our own nodes. Gumbo's tree is read-only and lives only during the
-// copy; the copy walks it without recursion, caps the nesting and merges adjacent text.
+// copy, in memory of its own that goes in one piece after it; the copy walks it without
+// recursion, caps the nesting and merges adjacent text.
 
 #include "common/html/document.h"
 #include "common/html/parse_input.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <gumbo.h>
+#include <limits>
 #include <new>
-#include <unordered_set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrin::html {
 
 namespace {
 
-// Every block Gumbo takes during one parse. Gumbo itself loses a few strings on some malformed
-// pages (a doctype inside foreign content, for one); whatever it has not given back by the end of
-// the parse is freed with the parse.
-class ParseMemory {
+// Gumbo's memory for one parse, taken from large blocks and given back all at once when the parse
+// is done: no account of single blocks, no walk of Gumbo's tree to free it node by node. Gumbo
+// frees many small blocks while it parses (finished tokens, outgrown buffers); the block taken
+// last goes back at once, the others stay until the end. What stays is bounded by what the page
+// made Gumbo take, and blocks Gumbo itself loses on some malformed pages (a doctype inside foreign
+// content, for one) go with the rest.
+class ParseArena {
 public:
-    ParseMemory() = default;
-    ParseMemory(const ParseMemory &) = delete;
-    ParseMemory &operator=(const ParseMemory &) = delete;
-    ~ParseMemory() {
-        for (void *block : m_live)
-            std::free(block);
+    ParseArena() = default;
+    ParseArena(const ParseArena &) = delete;
+    ParseArena &operator=(const ParseArena &) = delete;
+    ~ParseArena() {
+        while (m_chunks != nullptr) {
+            Chunk *previous = m_chunks->previous;
+            std::free(m_chunks);
+            m_chunks = previous;
+        }
     }
 
     static void *allocate(void *self, std::size_t size) noexcept {
-        void *block = std::malloc(size);
-        if (block == nullptr)
-            return nullptr;
-        try {
-            static_cast<ParseMemory *>(self)->m_live.insert(block);
-        } catch (...) {
-            std::free(block);
-            return nullptr;
-        }
-        return block;
+        return static_cast<ParseArena *>(self)->take(size);
     }
     static void deallocate(void *self, void *block) noexcept {
-        if (block == nullptr)
-            return;
-        static_cast<ParseMemory *>(self)->m_live.erase(block);
-        std::free(block);
+        static_cast<ParseArena *>(self)->giveBack(block);
     }
 
 private:
-    std::unordered_set<void *> m_live;
+    // Each chunk starts with the link to the one before it; its blocks follow.
+    struct alignas(std::max_align_t) Chunk {
+        Chunk *previous;
+    };
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    // Below malloc's threshold for mapping fresh pages: chunks come from the heap that earlier
+    // parses gave back, already in memory, instead of faulting new pages in on every parse.
+    static constexpr std::size_t kChunk = (std::size_t(64) << 10) - 2 * sizeof(void *) - sizeof(Chunk);
+
+    void *take(std::size_t size) noexcept {
+        const std::size_t rounded = (std::max<std::size_t>(size, 1) + kAlign - 1) & ~(kAlign - 1);
+        if (rounded < size)
+            return nullptr;
+        if (std::size_t(m_end - m_next) < rounded) {
+            // A block bigger than a quarter of a chunk gets a chunk of its own, so that the chunk
+            // being filled keeps its room.
+            if (rounded > kChunk / 4)
+                return newChunk(rounded);
+            std::byte *const start = newChunk(kChunk);
+            if (start == nullptr)
+                return nullptr;
+            m_next = start;
+            m_end = start + kChunk;
+        }
+        m_last = m_next;
+        m_next += rounded;
+        return m_last;
+    }
+
+    void giveBack(void *block) noexcept {
+        if (block != nullptr && block == m_last) {
+            m_next = m_last;
+            m_last = nullptr;
+        }
+    }
+
+    std::byte *newChunk(std::size_t bytes) noexcept {
+        if (bytes > std::numeric_limits<std::size_t>::max() - sizeof(Chunk))
+            return nullptr;
+        auto *chunk = static_cast<Chunk *>(std::malloc(sizeof(Chunk) + bytes));
+        if (chunk == nullptr)
+            return nullptr;
+        chunk->previous = m_chunks;
+        m_chunks = chunk;
+        return reinterpret_cast<std::byte *>(chunk + 1);
+    }
+
+    Chunk *m_chunks = nullptr;
+    std::byte *m_next = nullptr;
+    std::byte *m_end = nullptr;
+    std::byte *m_last = nullptr;
 };
 
 // Gumbo's result and the text its nodes point into: the text must outlive the result.
@@ -62,8 +112,8 @@ public:
         // Gumbo keeps each parse error with a copy of the open elements: quadratic memory on
         // broken pages, and nothing here reads the errors.
         m_options.max_errors = 0;
-        m_options.allocator = &ParseMemory::allocate;
-        m_options.deallocator = &ParseMemory::deallocate;
+        m_options.allocator = &ParseArena::allocate;
+        m_options.deallocator = &ParseArena::deallocate;
         m_options.userdata = &m_memory;
         m_output = gumbo_parse_with_options(&m_options, m_input.constData(), std::size_t(m_input.size()));
         if (m_output == nullptr)
@@ -71,14 +121,15 @@ public:
     }
     GumboParse(const GumboParse &) = delete;
     GumboParse &operator=(const GumboParse &) = delete;
-    ~GumboParse() { gumbo_destroy_output(&m_options, m_output); }
+    // The result lives in the arena and goes with it.
+    ~GumboParse() = default;
 
     const QByteArray &input() const { return m_input; }
     const GumboNode &document() const { return *m_output->document; }
 
 private:
     QByteArray m_input;
-    ParseMemory m_memory; // outlives the result, which is destroyed first
+    ParseArena m_memory; // holds the result
     GumboOptions m_options;
     GumboOutput *m_output = nullptr;
 };
@@ -170,6 +221,7 @@ private:
         const Node::Namespace ns = namespaceOf(source);
         Node &element = m_document.createElement(tagName(source, ns), ns);
         // Gumbo has already dropped repeated attributes, keeping the first.
+        element.m_attributes.reserve(source.attributes.length);
         for (unsigned int i = 0; i < source.attributes.length; ++i) {
             const auto &attribute = *static_cast<const GumboAttribute *>(source.attributes.data[i]);
             element.m_attributes.push_back(
@@ -179,50 +231,77 @@ private:
     }
 
     // The standard's text insertion appends to a text node just before; Gumbo can leave two
-    // side by side (after re-parenting), so they are joined here.
+    // side by side (after re-parenting), so they are joined here. A lone text, by far the most
+    // common, is converted straight from Gumbo's copy.
     void appendText(Node &parent, const char *text) {
         if (m_textParent != &parent)
             flushText();
         m_textParent = &parent;
+        if (m_firstText == nullptr && m_text.isEmpty()) {
+            m_firstText = text;
+            return;
+        }
+        if (m_firstText != nullptr) {
+            m_text.append(m_firstText);
+            m_firstText = nullptr;
+        }
         m_text.append(text);
     }
 
     void flushText() {
-        if (m_textParent != nullptr && !m_text.isEmpty())
-            m_textParent->appendChild(m_document.createText(QString::fromUtf8(m_text)));
+        if (m_textParent != nullptr) {
+            QString data =
+                m_firstText != nullptr ? QString::fromUtf8(m_firstText) : QString::fromUtf8(m_text);
+            if (!data.isEmpty())
+                m_textParent->appendChild(m_document.createText(data));
+        }
         m_textParent = nullptr;
+        m_firstText = nullptr;
         m_text.clear();
     }
 
     // Tag names repeat thousands of times per page; one shared string per name and namespace.
     const QString &tagName(const GumboElement &source, Node::Namespace ns) {
-        QByteArray key;
         if (source.tag != GUMBO_TAG_UNKNOWN) {
-            key = QByteArray(gumbo_normalized_tagname(source.tag));
-        } else {
-            GumboStringPiece name = source.original_tag;
-            gumbo_tag_from_original_text(&name);
-            key = QByteArray(name.data, qsizetype(name.length));
-            for (char &c : key)
-                c = lowerAscii(c);
+            QString &known = m_knownNames[std::size_t(source.tag) * kNamespaces + std::size_t(ns)];
+            if (known.isNull())
+                known = nameOf(QByteArray(gumbo_normalized_tagname(source.tag)), ns);
+            return known;
         }
-        key.append(char('0' + int(ns)));
-        auto found = m_names.constFind(key);
-        if (found != m_names.constEnd())
-            return *found;
-        QString name = QString::fromUtf8(key.constData(), key.size() - 1);
+        GumboStringPiece piece = source.original_tag;
+        gumbo_tag_from_original_text(&piece);
+        std::string key(piece.data, piece.length);
+        for (char &c : key)
+            c = lowerAscii(c);
+        auto &names = m_otherNames[std::size_t(ns)];
+        auto found = names.find(key);
+        if (found == names.end())
+            found = names.emplace(key, nameOf(QByteArray(key.data(), qsizetype(key.size())), ns)).first;
+        return found->second;
+    }
+
+    static QString nameOf(const QByteArray &lowerName, Node::Namespace ns) {
         if (ns == Node::Namespace::Svg) {
             // SVG keeps its camel-case names (foreignObject, clipPath).
-            const GumboStringPiece piece{key.constData(), std::size_t(key.size() - 1)};
+            const GumboStringPiece piece{lowerName.constData(), std::size_t(lowerName.size())};
             if (const char *adjusted = gumbo_normalize_svg_tagname(&piece))
-                name = QString::fromUtf8(adjusted);
+                return QString::fromUtf8(adjusted);
         }
-        return *m_names.insert(key, name);
+        return QString::fromUtf8(lowerName);
     }
 
     // Attributes of svg and math elements may be in the XLink, XML or XMLNS namespace; they keep
-    // their prefixed names, as serialisation writes them.
-    static QString attributeName(const GumboAttribute &attribute) {
+    // their prefixed names, as serialisation writes them. Names repeat as tags do: one shared
+    // string each.
+    const QString &attributeName(const GumboAttribute &attribute) {
+        auto &names = m_attributeNames[std::size_t(attribute.attr_namespace) % m_attributeNames.size()];
+        const std::string_view name(attribute.name);
+        if (const auto found = names.find(name); found != names.end())
+            return found->second;
+        return names.emplace(std::string(name), prefixedName(attribute)).first->second;
+    }
+
+    static QString prefixedName(const GumboAttribute &attribute) {
         const QString local = QString::fromUtf8(attribute.name);
         switch (attribute.attr_namespace) {
         case GUMBO_ATTR_NAMESPACE_XLINK:
@@ -278,9 +357,21 @@ private:
 
     Document &m_document;
     const GumboParse &m_parse;
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    using Names = std::unordered_map<std::string, QString, StringHash, std::equal_to<>>;
+    static constexpr std::size_t kNamespaces = 3;
+
     Node *m_textParent = nullptr;
+    const char *m_firstText = nullptr;
     QByteArray m_text;
-    QHash<QByteArray, QString> m_names;
+    std::vector<QString> m_knownNames = std::vector<QString>(std::size_t(GUMBO_TAG_LAST) * kNamespaces);
+    std::array<Names, kNamespaces> m_otherNames;
+    std::array<Names, 4> m_attributeNames; // by Gumbo's attribute namespace
 };
 
 } // namespace detail

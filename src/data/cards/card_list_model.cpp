@@ -153,9 +153,21 @@ QHash<int, QByteArray> CardListModel::roleNames() const {
 }
 
 int CardListModel::rowOf(const std::string &id) const {
-    const auto it =
-        std::find_if(m_cards.begin(), m_cards.end(), [&id](const Card &card) { return card.id == id; });
-    return it == m_cards.end() ? -1 : static_cast<int>(it - m_cards.begin());
+    indexRows();
+    const auto it = m_rowById.find(id);
+    return it == m_rowById.end() ? -1 : it->second;
+}
+
+void CardListModel::indexRows() const {
+    if (!m_indexStale) {
+        return;
+    }
+    m_rowById.clear();
+    m_rowById.reserve(m_cards.size());
+    for (std::size_t row = 0; row < m_cards.size(); ++row) {
+        m_rowById.emplace(m_cards[row].id, static_cast<int>(row));
+    }
+    m_indexStale = false;
 }
 
 const Card *CardListModel::find(const std::string &id) const {
@@ -181,6 +193,7 @@ void CardListModel::reset(std::vector<Card> cards) {
     const int before = count();
     beginResetModel();
     m_cards = std::move(cards);
+    m_indexStale = true;
     endResetModel();
     if (before != count()) {
         emit countChanged();
@@ -194,6 +207,8 @@ void CardListModel::clear() {
     beginRemoveRows({}, 0, count() - 1);
     m_cards.clear();
     m_cards.shrink_to_fit();
+    m_rowById.clear();
+    m_indexStale = false;
     endRemoveRows();
     emit countChanged();
 }
@@ -206,6 +221,12 @@ void CardListModel::append(std::vector<Card> cards) {
     beginInsertRows({}, first, first + static_cast<int>(cards.size()) - 1);
     m_cards.insert(m_cards.end(), std::make_move_iterator(cards.begin()),
                    std::make_move_iterator(cards.end()));
+    if (!m_indexStale) {
+        // An id already held keeps its earlier row.
+        for (std::size_t row = static_cast<std::size_t>(first); row < m_cards.size(); ++row) {
+            m_rowById.emplace(m_cards[row].id, static_cast<int>(row));
+        }
+    }
     endInsertRows();
     emit countChanged();
 }
@@ -214,6 +235,7 @@ void CardListModel::insert(int row, Card card) {
     row = std::clamp(row, 0, count());
     beginInsertRows({}, row, row);
     m_cards.insert(m_cards.begin() + row, std::move(card));
+    m_indexStale = true;
     endInsertRows();
     emit countChanged();
 }
@@ -224,6 +246,9 @@ void CardListModel::replace(int row, Card card) {
     }
     Card &held = m_cards[static_cast<std::size_t>(row)];
     const QList<int> roles = changedRoles(held, card);
+    if (held.id != card.id) {
+        m_indexStale = true;
+    }
     held = std::move(card);
     if (!roles.isEmpty()) {
         const QModelIndex at = index(row);
@@ -257,6 +282,7 @@ int CardListModel::removeIf(const std::function<bool(const Card &)> &drop) {
         }
         beginRemoveRows({}, row, last);
         m_cards.erase(m_cards.begin() + row, m_cards.begin() + last + 1);
+        m_indexStale = true;
         endRemoveRows();
         removed += last - row + 1;
         --row;
@@ -281,6 +307,7 @@ bool CardListModel::move(int from, int destination) {
     m_cards.erase(m_cards.begin() + from);
     const int target = destination > from ? destination - 1 : destination;
     m_cards.insert(m_cards.begin() + target, std::move(card));
+    m_indexStale = true;
     endMoveRows();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrin {
@@ -61,7 +62,7 @@ public:
 
     int count() const { return static_cast<int>(m_cards.size()); }
     const std::vector<Card> &cards() const noexcept { return m_cards; }
-    // The first row holding that id, or -1.
+    // The first row holding that id, or -1. Constant time: views ask it per tile and per card.
     int rowOf(const std::string &id) const;
     const Card *find(const std::string &id) const;
     Q_INVOKABLE int rowOf(const QString &id) const { return rowOf(id.toStdString()); }
@@ -90,7 +91,14 @@ signals:
     void countChanged();
 
 private:
+    // Rebuilds the id index after a change that moved rows; appending keeps it current.
+    void indexRows() const;
+
     std::vector<Card> m_cards;
+    // The first row of each id, valid unless m_indexStale. Built on the first lookup after rows
+    // were inserted, removed or moved; appends extend it, so paging costs only the new page.
+    mutable std::unordered_map<std::string, int> m_rowById;
+    mutable bool m_indexStale = false;
 };
 
 } // namespace tavrin

@@ -127,6 +127,8 @@ CanEditCardProvider::CanEditCardProvider(CurrentUserProvider &user, CollectionLi
     , m_sharedWithMe(&sharedWithMe) {
     for (ProviderBase *source :
          std::initializer_list<ProviderBase *>{&m_user, &m_collections, &sharedWithMe}) {
+        // Stale before anyone hears of the change and asks again.
+        connect(source, &ProviderBase::changed, this, [this] { m_indexStale = true; });
         connect(source, &ProviderBase::changed, this, &ProviderBase::changed);
     }
     sharedWithMe.acquire();
@@ -138,15 +140,47 @@ CanEditCardProvider::~CanEditCardProvider() {
     }
 }
 
+const CanEditCardProvider::Index &CanEditCardProvider::index() const {
+    if (!m_indexStale) {
+        return m_index;
+    }
+    if (m_sharedWithMe && !m_sharedWithMe->isStarted()) {
+        // The first question starts the read; the answer follows through changed(). Its
+        // listeners may ask again from inside this call: they build the index themselves.
+        m_sharedWithMe->value();
+    }
+    m_indexStale = false;
+    Index built;
+    const std::string owner = m_user.userId().toStdString();
+    const CollectionListNotifier::Value &list = m_collections.peek();
+    if (const std::vector<Collection> *collections =
+            !list.isLoading() && !list.hasError() ? list.valueOrNull() : nullptr) {
+        for (const Collection &collection : *collections) {
+            if (collection.userId == owner) {
+                built.own.insert(collection.id);
+            }
+        }
+    }
+    if (m_sharedWithMe) {
+        const AsyncValue<std::vector<CollectionMembership>> &memberships = m_sharedWithMe->peek();
+        if (!memberships.hasError() && memberships.hasValue()) {
+            // The first membership of a collection counts, as roleOf() answers.
+            for (const CollectionMembership &membership : memberships.value()) {
+                built.roles.emplace(membership.collectionId, membership.role);
+            }
+        }
+    }
+    m_index = std::move(built);
+    return m_index;
+}
+
 std::optional<CollaboratorRole> CanEditCardProvider::roleIn(const std::string &collectionId) const {
     if (!m_sharedWithMe) {
         return std::nullopt;
     }
-    if (!m_sharedWithMe->isStarted()) {
-        // The first question starts the read; the answer follows through changed().
-        m_sharedWithMe->value();
-    }
-    return m_sharedWithMe->roleOf(collectionId);
+    const Index &rights = index();
+    const auto role = rights.roles.find(collectionId);
+    return role == rights.roles.end() ? std::nullopt : std::optional<CollaboratorRole>(role->second);
 }
 
 bool CanEditCardProvider::canEditCardIn(const std::optional<std::string> &collectionId,
@@ -154,10 +188,8 @@ bool CanEditCardProvider::canEditCardIn(const std::optional<std::string> &collec
     if (!collectionId) {
         return true;
     }
-    const CollectionListNotifier::Value &list = m_collections.peek();
-    const std::vector<Collection> *collections =
-        !list.isLoading() && !list.hasError() ? list.valueOrNull() : nullptr;
-    return canEditCardRule(collectionId, cardOwnerId, m_user.userId(), collections, roleIn(*collectionId));
+    return canEditCardRule(collectionId, cardOwnerId, m_user.userId(), index().own.contains(*collectionId),
+                           roleIn(*collectionId));
 }
 
 std::vector<Collection> CanEditCardProvider::writableAmong(const std::vector<Collection> &collections) const {

@@ -23,6 +23,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tavrin {
 
@@ -157,11 +160,21 @@ protected:
     void dispose() override {}
 
 private:
+    // The user's own collections and roles, indexed by collection id: the list asks for every
+    // loaded card at once, so an answer must not search the collection or membership lists.
+    struct Index {
+        std::unordered_set<std::string> own;
+        std::unordered_map<std::string, CollaboratorRole> roles;
+    };
+    // The index, built again after any source changed.
+    const Index &index() const;
     std::optional<CollaboratorRole> roleIn(const std::string &collectionId) const;
 
     CurrentUserProvider &m_user;
     CollectionListNotifier &m_collections;
     QPointer<SharedWithMeProvider> m_sharedWithMe;
+    mutable Index m_index;
+    mutable bool m_indexStale = true;
 };
 
 // Owns the sharing repository and providers; made once by the application scope.

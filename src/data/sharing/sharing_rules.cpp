@@ -7,26 +7,26 @@ namespace tavrin {
 bool canEditCardRule(const std::optional<std::string> &collectionId, const std::string &cardOwnerId,
                      const QString &userId, const std::vector<Collection> *collections,
                      std::optional<CollaboratorRole> role) {
+    const std::string owner = userId.toStdString();
+    const bool own = collectionId && collections != nullptr &&
+                     std::any_of(collections->begin(), collections->end(), [&](const Collection &collection) {
+                         return collection.id == *collectionId && collection.userId == owner;
+                     });
+    return canEditCardRule(collectionId, cardOwnerId, userId, own, role);
+}
+
+bool canEditCardRule(const std::optional<std::string> &collectionId, const std::string &cardOwnerId,
+                     const QString &userId, bool inOwnCollection, std::optional<CollaboratorRole> role) {
     if (!collectionId) {
         return true;
     }
     if (userId.isEmpty()) {
         return false;
     }
-    const std::string owner = userId.toStdString();
-    if (!cardOwnerId.empty() && cardOwnerId == owner) {
+    if (!cardOwnerId.empty() && cardOwnerId == userId.toStdString()) {
         return true;
     }
-    if (collections != nullptr) {
-        const bool own =
-            std::any_of(collections->begin(), collections->end(), [&](const Collection &collection) {
-                return collection.id == *collectionId && collection.userId == owner;
-            });
-        if (own) {
-            return true;
-        }
-    }
-    return role == CollaboratorRole::editor;
+    return inOwnCollection || role == CollaboratorRole::editor;
 }
 
 std::vector<Collection> writableCollections(const std::vector<Collection> &collections, const QString &userId,

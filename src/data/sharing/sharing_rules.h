@@ -24,6 +24,10 @@ namespace tavrin {
 bool canEditCardRule(const std::optional<std::string> &collectionId, const std::string &cardOwnerId,
                      const QString &userId, const std::vector<Collection> *collections,
                      std::optional<CollaboratorRole> role);
+// The same rule with the collection's owner already looked up: `inOwnCollection` tells whether the
+// collection list holds the card's collection as one of the user's own.
+bool canEditCardRule(const std::optional<std::string> &collectionId, const std::string &cardOwnerId,
+                     const QString &userId, bool inOwnCollection, std::optional<CollaboratorRole> role);
 
 // The user's role in a collection shared with them; none when it is not (or not known yet).
 using RoleOf = std::function<std::optional<CollaboratorRole>(const std::string &collectionId)>;

@@ -57,6 +57,8 @@ private slots:
     void moveCountsPositionsBeforeTheRemoval_data();
     void moveCountsPositionsBeforeTheRemoval();
     void persistentIndexFollowsItsRow();
+    void rowOfAnswersTheFirstRowAfterEveryChange_data();
+    void rowOfAnswersTheFirstRowAfterEveryChange();
 
 private:
     std::unique_ptr<CardListModel> m_model;
@@ -205,6 +207,58 @@ void TstCardListModel::persistentIndexFollowsItsRow() {
     QVERIFY(d.isValid());
     QCOMPARE(d.data(CardListModel::IdRole).toString(), QStringLiteral("d"));
     QCOMPARE(m_model->rowOf(std::string("d")), d.row());
+}
+
+enum class Change { AppendWithRepeat, InsertAtTop, Remove, Move, ReplaceWithOtherId, ClearThenAppend };
+
+void TstCardListModel::rowOfAnswersTheFirstRowAfterEveryChange_data() {
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("order");
+    // The list starts as a b c d e, and every id is looked up once before the change.
+    QTest::addRow("a page that repeats a held id")
+        << int(Change::AppendWithRepeat) << texts({"a", "b", "c", "d", "e", "f", "b", "g"});
+    QTest::addRow("a card on top") << int(Change::InsertAtTop) << texts({"new", "a", "b", "c", "d", "e"});
+    QTest::addRow("a removal") << int(Change::Remove) << texts({"a", "c", "d", "e"});
+    QTest::addRow("a move") << int(Change::Move) << texts({"b", "c", "d", "a", "e"});
+    QTest::addRow("a row given another id")
+        << int(Change::ReplaceWithOtherId) << texts({"a", "b", "x", "d", "e"});
+    QTest::addRow("cleared, then a page") << int(Change::ClearThenAppend) << texts({"e", "a"});
+}
+
+void TstCardListModel::rowOfAnswersTheFirstRowAfterEveryChange() {
+    QFETCH(int, change);
+    QFETCH(QStringList, order);
+    const QStringList before = idsOf(*m_model);
+    for (const QString &id : before) {
+        QCOMPARE(m_model->rowOf(id), before.indexOf(id));
+    }
+    switch (static_cast<Change>(change)) {
+    case Change::AppendWithRepeat:
+        m_model->append(cards(texts({"f", "b", "g"})));
+        break;
+    case Change::InsertAtTop:
+        m_model->insert(0, card("new"));
+        break;
+    case Change::Remove:
+        m_model->removeIf([](const Card &held) { return held.id == "b"; });
+        break;
+    case Change::Move:
+        m_model->move(0, 4);
+        break;
+    case Change::ReplaceWithOtherId:
+        m_model->replace(2, card("x"));
+        break;
+    case Change::ClearThenAppend:
+        m_model->clear();
+        m_model->append(cards(texts({"e", "a"})));
+        break;
+    }
+    QCOMPARE(idsOf(*m_model), order);
+    for (const QString &id : order + before + texts({"missing"})) {
+        QCOMPARE(m_model->rowOf(id), order.indexOf(id));
+        const Card *found = m_model->find(id.toStdString());
+        QCOMPARE(found != nullptr, order.contains(id));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCardListModel)
