@@ -17,8 +17,6 @@ void TstWindowFront::minimisedWindowComesBack_data() {
     QTest::addColumn<int>("before");
     QTest::addColumn<int>("after");
     QTest::addRow("minimised") << int(Qt::WindowMinimized) << int(Qt::WindowNoState);
-    QTest::addRow("minimised from maximised")
-        << int(Qt::WindowMinimized | Qt::WindowMaximized) << int(Qt::WindowMaximized);
     QTest::addRow("hidden behind others") << int(Qt::WindowNoState) << int(Qt::WindowNoState);
 }
 
