@@ -98,6 +98,9 @@ AppScope::AppScope(Options options, QObject *parent)
     showTrashCountInShell();
     connectReminders();
     new FreedMemoryReleaser(m_data->cardList(), this);
+    // A card write the backend refused says so wherever the user is.
+    connect(&m_data->cardList(), &CardListNotifier::writeRefused, m_snackBars,
+            [snackBars = m_snackBars](const QString &message) { snackBars->show(message); });
     // The avatar of the side panel follows the signed-in user.
     connect(m_currentUser, &ProviderBase::changed, m_shell,
             [user = m_currentUser, shell = m_shell] { shell->setDisplayName(user->displayName()); });

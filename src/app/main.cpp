@@ -5,6 +5,7 @@
 #include "app/app_scope.h"
 #include "app/memory_tuning.h"
 #include "app/router/router.h"
+#include "app/window_front.h"
 #include "common/image_cache_factory.h"
 #include "common/relative_time.h"
 #include "organisation/reminders/core/reminder_scheduler.h"
@@ -125,9 +126,12 @@ int main(int argc, char *argv[]) {
     //    signed in has an immediate answer. It never fails; without a session the user signs in.
     QCoro::waitFor(scope.backend().initialize());
 
-    // 6. A tapped reminder opens its card (behind the sign-in redirect when signed out).
-    scope.notifications().setTapHandler(
-        [&scope](const QString &payload) { scope.router().go(QStringLiteral("/bookmark/") + payload); });
+    // 6. A tapped reminder opens its card (behind the sign-in redirect when signed out), in a
+    //    window brought out of the task bar.
+    scope.notifications().setTapHandler([&scope](const QString &payload) {
+        scope.router().go(QStringLiteral("/bookmark/") + payload);
+        tavrin::bringMainWindowToFront();
+    });
 
     // 7. Notifications; a tap that started the process reaches the handler right after this.
     QCoro::waitFor(scope.notifications().init());

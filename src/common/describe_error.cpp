@@ -52,6 +52,18 @@ QString noConnectionMessage() {
     return QStringLiteral("Нет подключения к интернету. Проверьте сеть и попробуйте снова.");
 }
 
+QString refusedWriteMessage() {
+    return QStringLiteral("Нет прав на это изменение: оно не сохранено.");
+}
+
+QString refusedCardsMessage(int refused, int named) {
+    if (refused >= named) {
+        return named == 1 ? refusedWriteMessage()
+                          : QStringLiteral("Нет прав на изменение этих карточек: ничего не изменено.");
+    }
+    return QStringLiteral("Не изменено карточек: %1 из %2 — нет прав на изменение.").arg(refused).arg(named);
+}
+
 QString describeError(const std::exception *error, const QString &fallback) {
     if (error == nullptr) {
         return fallback;
@@ -65,6 +77,10 @@ QString describeError(const std::exception *error, const QString &fallback) {
     // Before the code table: a sign-in that failed on the network is wrapped into an auth error.
     if (hasNetworkMarker(text)) {
         return noConnectionMessage();
+    }
+    // The marker is ours (the repositories' refusal texts), never a server's words.
+    if (text.find("refused by the row rules") != std::string_view::npos) {
+        return refusedWriteMessage();
     }
     if (const auto *auth = dynamic_cast<const AuthException *>(error); auth != nullptr && auth->code()) {
         for (const AuthSentence &entry : authSentences) {

@@ -12,6 +12,12 @@ namespace tavrin {
 // The sentence every network failure reads as.
 QString noConnectionMessage();
 
+// The sentence of a write the backend's row rules refused in full (its text carries "refused by
+// the row rules", whatever prefix it got).
+QString refusedWriteMessage();
+// The sentence of a write on `named` cards of which `refused` were refused.
+QString refusedCardsMessage(int refused, int named);
+
 // `error` may be null: the fallback is returned then, as for every error no rule knows.
 QString describeError(const std::exception *error, const QString &fallback);
 QString describeError(const std::exception &error, const QString &fallback);

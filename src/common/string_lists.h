@@ -17,4 +17,13 @@ inline std::vector<std::string> toStdStrings(const QStringList &texts) {
     return result;
 }
 
+inline QStringList toQStringList(const std::vector<std::string> &texts) {
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string &text : texts) {
+        result.append(QString::fromStdString(text));
+    }
+    return result;
+}
+
 } // namespace tavrin

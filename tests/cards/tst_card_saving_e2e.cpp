@@ -70,6 +70,7 @@ private slots:
     void saveWaitsForTheUsersFetch();
     void failedSaveKeepsTheFormAndTheList();
     void linkToAnotherSiteDropsThePictures();
+    void editedLinkToAnotherSiteTakesItsPictures();
     void editsAndMovesOutOfCollection();
     void editedNoteGainingALinkIsStoredAsLink();
     void tagSuggestionsComeFromTheUsersTags();
@@ -329,6 +330,30 @@ void TstCardSavingE2e::linkToAnotherSiteDropsThePictures() {
     QCOMPARE(form->imageUrl(), QString());
     QCOMPARE(form->faviconUrl(), QString());
     QVERIFY(!form->metadataApplied());
+}
+
+// A stored card's pictures are its old site's: a link to another site stores the new site's.
+void TstCardSavingE2e::editedLinkToAnotherSiteTakesItsPictures() {
+    Card card;
+    card.url = "https://old.test/page";
+    card.title = "Old site";
+    card.coverImageUrl = "https://old.test/cover.png";
+    card.faviconUrl = "https://old.test/favicon.ico";
+    const Card created = added(card);
+    const auto form = editor(QString::fromStdString(created.id));
+    QCOMPARE(form->imageUrl(), QStringLiteral("https://old.test/cover.png"));
+    form->setLink(QStringLiteral("https://old.test/other")); // same site: kept
+    QCOMPARE(form->imageUrl(), QStringLiteral("https://old.test/cover.png"));
+    form->setLink(m_pages->url(QStringLiteral("/article")).toString());
+    QCOMPARE(form->imageUrl(), QString());
+    QCOMPARE(form->faviconUrl(), QString());
+    QVERIFY(*runToEnd(form->saveAsync()).value);
+    const std::optional<Card> after = backendCard(created.id);
+    QVERIFY(after);
+    QVERIFY(!after->coverImageUrl.value_or("").empty());
+    QVERIFY(after->coverImageUrl.value_or("").find("old.test") == std::string::npos);
+    QVERIFY(after->faviconUrl.value_or("").find("old.test") == std::string::npos);
+    QCOMPARE(after->title, std::string("Old site")); // what the user sees stays
 }
 
 void TstCardSavingE2e::editsAndMovesOutOfCollection() {

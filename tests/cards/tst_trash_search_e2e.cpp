@@ -95,6 +95,7 @@ private slots:
     void trashLoadsRestoresAndDeletes();
     void trashNeverDeletesLiveCards();
     void emptyTrashClearsWithoutAFetch();
+    void purgeAnsweredAfterAUserSwitchLeavesTheNextTrash();
     void failedRestoreShowsTheErrorNotTheConfirmation();
     void trashPageClearsTheSelectionOnEntry();
     void bulkMoveTagsAndFavourite();
@@ -207,6 +208,32 @@ void TstTrashSearchE2e::trashLoadsRestoresAndDeletes() {
     trash.invalidate();
     QCOMPARE(trash.shownCount(), std::nullopt);
     QCOMPARE(trash.status(), TrashNotifier::Loading);
+}
+
+// The trash is emptied, and before the answer comes another user signs in and loads their trash:
+// the late answer neither blanks it nor counts it as empty.
+void TstTrashSearchE2e::purgeAnsweredAfterAUserSwitchLeavesTheNextTrash() {
+    const auto fixture = CardListFixture::create(m_backend, u"purge-switch"_s, 3);
+    const CardRepository &repository = fixture->data->cardRepository();
+    QCOMPARE(runTask(fixture->list().loadCardsAsync()), std::string());
+    const QStringList all = idsOf(fixture->model().cards());
+    QCOMPARE(runTask(repository.softDeleteBookmarks({all[0].toStdString()})), std::string());
+    TrashNotifier trash(repository, {});
+    QCOMPARE(runTask(trash.loadTrashAsync()), std::string());
+    QCOMPARE(trash.count(), 1);
+
+    fixture->relay->addRule({QByteArrayLiteral("/rpc/empty_trash"), std::chrono::milliseconds(600)});
+    auto purging = trash.purgeTrashAsync();
+    trash.invalidate();
+    // The next user's trash, loaded before the purge reaches the backend.
+    QCOMPARE(runTask(trash.loadTrashAsync()), std::string());
+    QCOMPARE(trash.count(), 1);
+    const TrashNotifier::Outcome outcome = QCoro::waitFor(std::move(purging));
+    fixture->relay->clearRules();
+    QCOMPARE(outcome, TrashNotifier::Outcome::Gone);
+    QCOMPARE(trash.status(), TrashNotifier::Ready);
+    QCOMPARE(trash.count(), 1);
+    QCOMPARE(trash.shownCount(), std::optional<int>(1));
 }
 
 void TstTrashSearchE2e::trashNeverDeletesLiveCards() {
@@ -344,7 +371,7 @@ void TstTrashSearchE2e::bulkMoveTagsAndFavourite() {
     int resets = fixture->resets->count();
     QVERIFY(actions.moveCards(chosen, 0, QString::fromStdString(collection), &snackBars));
     QVERIFY(!selection.selectionMode());
-    QCOMPARE(snackBars.text(), u"Карточки перемещены"_s);
+    QTRY_COMPARE(snackBars.text(), u"Карточки перемещены"_s);
     QVERIFY(reloaded(resets));
     for (const QString &id : chosen) {
         QCOMPARE(fixture->model().find(id.toStdString())->collectionId, std::optional(collection));
@@ -353,7 +380,7 @@ void TstTrashSearchE2e::bulkMoveTagsAndFavourite() {
     selection.selectAllCards(chosen);
     resets = fixture->resets->count();
     QVERIFY(actions.addTags(chosen, 0, u" чтение , позже,,"_s, &snackBars));
-    QCOMPARE(snackBars.text(), u"Добавлено 2 тегов"_s);
+    QTRY_COMPARE(snackBars.text(), u"Добавлено 2 тегов"_s);
     QVERIFY(reloaded(resets));
     for (const QString &id : chosen) {
         QCOMPARE(fixture->model().find(id.toStdString())->tags,
@@ -392,7 +419,7 @@ void TstTrashSearchE2e::bulkTrashAndUndo() {
     selection.selectAllCards(chosen);
     QVERIFY(actions.trashCards(chosen, 0));
     QVERIFY(!selection.selectionMode());
-    QCOMPARE(snackBars.text(), u"2 закладок перемещено в корзину"_s);
+    QTRY_COMPARE(snackBars.text(), u"2 закладок перемещено в корзину"_s);
     QVERIFY(waitFor([&fixture] { return fixture->model().count() == 2; }));
     QCOMPARE(storedCards(*fixture).trashed.size(), 2);
     snackBars.triggerAction();

@@ -46,6 +46,9 @@ private slots:
     void failures_data();
     void failures();
     void largeBook();
+    void attributeBomb_data();
+    void attributeBomb();
+    void cancelledReadStops();
     void documentModel();
 };
 
@@ -211,6 +214,48 @@ void TstFb2Book::largeBook() {
     const tavrin::Fb2Paragraphs refused = tavrin::readFb2Paragraphs(bytes, small);
     QCOMPARE(refused.error, u"Файл слишком большой для просмотра."_s);
     QVERIFY(refused.paragraphs.isEmpty());
+}
+
+// An element of 200,000 attributes is refused before the XML reader (quadratic in them) sees it;
+// attributes in comments, CDATA and quoted values do not count.
+void TstFb2Book::attributeBomb_data() {
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("refused");
+    QString many;
+    for (int i = 0; i < 200000; ++i) {
+        many += u" a"_s + QString::number(i) + u"=\"x\""_s;
+    }
+    QTest::addRow("200,000 attributes") << u"<p"_s + many + u">bomb</p>"_s << true;
+    QTest::addRow("in a comment") << u"<!-- <p"_s + many + u"> -->"_s << false;
+    QTest::addRow("in CDATA") << u"<p><![CDATA[<p"_s + many + u">]]></p>"_s << false;
+    QTest::addRow("equal signs inside a value")
+        << u"<p title=\""_s + QString(1000, u'=') + u"\">ok</p>"_s << false;
+    QTest::addRow("at the limit") << u"<p"_s + many.left(many.indexOf(u" a256="_s)) + u">ok</p>"_s << false;
+}
+
+void TstFb2Book::attributeBomb() {
+    QFETCH(QString, element);
+    QFETCH(bool, refused);
+    const QByteArray bytes = book(u"<body><section><p>Текст</p>"_s + element + u"</section></body>"_s);
+    const tavrin::Fb2Paragraphs read = tavrin::readFb2Paragraphs(bytes);
+    if (refused) {
+        QCOMPARE(read.error, u"Не удалось разобрать FB2: у элемента слишком много атрибутов."_s);
+        QVERIFY(read.paragraphs.isEmpty());
+    } else {
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.paragraphs.first(), u"Текст"_s);
+    }
+}
+
+// A read whose viewer went away stops at the next element, so that nothing waits for it.
+void TstFb2Book::cancelledReadStops() {
+    tavrin::Fb2Limits limits;
+    auto cancelled = std::make_shared<std::atomic_bool>(true);
+    limits.cancelled = cancelled;
+    const tavrin::Fb2Paragraphs read =
+        tavrin::readFb2Paragraphs(book(u"<body><section><p>Текст</p></section></body>"_s), limits);
+    QVERIFY(!read.error.isEmpty());
+    QVERIFY(read.paragraphs.isEmpty());
 }
 
 void TstFb2Book::documentModel() {

@@ -111,6 +111,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void dialogCreatesEditsAndKeepsARefusedSave();
+    void dialogOpenedDuringAReloadEditsItsCollection();
     void viewerSeesTheCollectionArriveAndMayNotEdit();
     void promotedToEditorMayEdit();
     void inviteOfAnUnknownAddressFallsBackToALink();
@@ -214,6 +215,29 @@ void TstSharingE2e::dialogCreatesEditsAndKeepsARefusedSave() {
     m_cardIds = m_owner->account->insertCards(rows);
     QCOMPARE(m_cardIds.size(), std::size_t(3));
     QVERIFY(m_owner->sharing->canEditCard().canEditCardIn(m_collectionId));
+}
+
+// The edit dialog opened while the list is read again edits its collection once the list is in;
+// it never turns into "Новая коллекция" and never creates a second one.
+void TstSharingE2e::dialogOpenedDuringAReloadEditsItsCollection() {
+    CollectionListNotifier &collections = m_owner->collections();
+    const std::size_t before = collections.value().value().size();
+    const std::string name = collections.find(m_collectionId)->name;
+    collections.loadCollectionsAsync();
+    QVERIFY(collections.value().isLoading());
+
+    CollectionEditDialogState edit(&collections, m_owner->user.get());
+    edit.setCollectionId(QString::fromStdString(m_collectionId));
+    QCOMPARE(edit.title(), u"Изменить коллекцию"_s);
+    QVERIFY(!runToEnd(edit.saveAsync()).value.value_or(true)); // nothing to save from yet
+    QTRY_VERIFY(!collections.value().isLoading());
+    QCOMPARE(edit.name(), QString::fromStdString(name));
+    edit.setName(QString::fromStdString(name) + u" 2"_s);
+    QVERIFY(runToEnd(edit.saveAsync()).value.value_or(false));
+    QCOMPARE(collections.value().value().size(), before);
+    QCOMPARE(collections.find(m_collectionId)->name, name + " 2");
+    edit.setName(QString::fromStdString(name));
+    QVERIFY(runToEnd(edit.saveAsync()).value.value_or(false));
 }
 
 void TstSharingE2e::viewerSeesTheCollectionArriveAndMayNotEdit() {

@@ -248,7 +248,9 @@ Item {
             dialog = overlayChild(window, "addTagsDialog")
             findChild(dialog, "tagsFieldInput").text = "qt, qml ,, c++"
             mouseClick(findChild(dialog, "tagsAddButton"))
-            tryCompare(SnackBars, "text", "Добавлено 3 тегов")
+            // No backend answers here: the write fails, so no confirmation claims it was done.
+            wait(300)
+            verify(SnackBars.text !== "Добавлено 3 тегов")
             verify(!CardSelection.selectionMode)
             verify(findChild(page, "addCardButton").visible)
 
@@ -264,20 +266,22 @@ Item {
             // Once the dialog has finished opening.
             wait(400)
             mouseClick(findChild(move, "moveTarget0"))
-            tryCompare(SnackBars, "text", "Карточки перемещены")
+            wait(300)
+            verify(SnackBars.text !== "Карточки перемещены")
             verify(!CardSelection.selectionMode)
 
             CardSelection.selectAllCards(["a", "b", "c"])
             tryVerify(function () { return bar.visible })
             mouseClick(findChild(bar, "favoriteSelected"))
-            compare(SnackBars.text, "Добавлено в избранное")
+            wait(300)
+            verify(SnackBars.text !== "Добавлено в избранное")
             verify(!CardSelection.selectionMode)
 
             CardSelection.selectAllCards(["a"])
             tryVerify(function () { return bar.visible })
             mouseClick(findChild(bar, "trashSelected"))
-            compare(SnackBars.text, "1 закладок перемещено в корзину")
-            compare(SnackBars.actionText, "Отменить")
+            wait(300)
+            verify(SnackBars.text !== "1 закладок перемещено в корзину")
             verify(!CardSelection.selectionMode)
 
             // The floating snack bar lies over the bottom of the page.

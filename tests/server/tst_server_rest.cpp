@@ -404,7 +404,7 @@ void TstServerRest::procedures_data() {
     QTest::addRow("table result") << QByteArray("/rest/v1/rpc/get_user_tags") << QByteArray("user") << 200
                                   << QStringLiteral("array");
     QTest::addRow("void answers 204")
-        << QByteArray("/rest/v1/rpc/soft_delete_bookmarks") << QByteArray(R"({"bookmark_ids":[]})") << 204
+        << QByteArray("/rest/v1/rpc/reorder_bookmarks") << QByteArray(R"({"bookmark_ids":[]})") << 204
         << QStringLiteral("empty");
     QTest::addRow("scalar null") << QByteArray("/rest/v1/rpc/get_public_collection")
                                  << QByteArray(R"({"p_slug":"') or true; --"})") << 200

@@ -103,9 +103,13 @@ void CardEditorState::loadCard() {
             m_card = *card;
         }
     }
-    m_fetchedHost.clear();
+    CardEditorForm form = editorFormFor(m_card);
+    // A stored card's picture and favicon are its site's, as if fetched: a link to another site
+    // drops them and has its own page fetched on save.
+    m_fetchedHost = m_card ? linkHost(form.link.trimmed()) : QString();
+    form.metadataApplied = m_card.has_value();
     emit cardChanged();
-    setForm(editorFormFor(m_card));
+    setForm(std::move(form));
 }
 
 QCoro::Task<> CardEditorState::loadCollections() {
@@ -354,7 +358,7 @@ QCoro::Task<bool> CardEditorState::saveAsync() {
             co_return false;
         }
     }
-    if (!editing() && linkMode() && !m_form.metadataApplied) {
+    if (linkMode() && !m_form.metadataApplied) {
         co_await fetchMetadataAsync();
         if (!self || !m_open) {
             co_return false;

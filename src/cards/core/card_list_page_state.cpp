@@ -194,6 +194,13 @@ bool CardListPageState::canEdit(const Card &card) const {
     return !m_canEdit || m_canEdit->canEditCard(card);
 }
 
+bool CardListPageState::mayActOn(const QString &id) const {
+    if (!m_list) {
+        return false;
+    }
+    return m_list->items()->find(id.toStdString()) == nullptr || canEditCard(id);
+}
+
 void CardListPageState::componentComplete() {
     m_complete = true;
     m_startPending = true;

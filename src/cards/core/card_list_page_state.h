@@ -98,6 +98,10 @@ public:
     // collection and cards of the user's own collections, cards of shared collections only as
     // editor. A card the list does not hold is not changeable.
     Q_INVOKABLE bool canEditCard(const QString &id) const;
+    // Whether the selection bar sends a card's id with a bulk action: every card but those the
+    // list holds and the rule refuses. A card not loaded goes too; the backend decides, and its
+    // refusal is counted as one.
+    Q_INVOKABLE bool mayActOn(const QString &id) const;
 
     // The page filter for the filter sheet, as an opaque value.
     Q_INVOKABLE QVariant currentFilter() const;

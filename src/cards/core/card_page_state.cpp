@@ -7,6 +7,7 @@
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 #include "data/data_providers.h"
+#include "data/sharing/sharing_providers.h"
 #include "platform/state/provider_scope.h"
 
 #include <QClipboard>
@@ -56,6 +57,7 @@ CardPageState::CardPageState(QObject *parent)
     if (ProviderScope *scope = ProviderScope::current()) {
         m_list = scope->get<CardListNotifier>();
         m_snackBars = scope->get<SnackBarController>();
+        m_canEdit = scope->get<CanEditCardProvider>();
         if (const DataProviders *data = scope->get<DataProviders>()) {
             m_repository = &data->cardRepository();
         }
@@ -63,6 +65,15 @@ CardPageState::CardPageState(QObject *parent)
     if (m_list) {
         connect(m_list, &ProviderBase::changed, this, &CardPageState::takeFromList);
     }
+    if (m_canEdit) {
+        connect(m_canEdit, &ProviderBase::changed, this, &CardPageState::rightsChanged);
+    }
+    connect(this, &CardPageState::cardChanged, this, &CardPageState::rightsChanged);
+}
+
+bool CardPageState::canEdit() const {
+    // Outside the application scope (a view on its own) every card is the user's.
+    return m_card && (!m_canEdit || m_canEdit->canEditCard(*m_card));
 }
 
 CardPageState::~CardPageState() = default;

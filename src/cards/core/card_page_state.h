@@ -28,6 +28,7 @@ namespace tavrin {
 
 class AttachmentsProvider;
 class CardListNotifier;
+class CanEditCardProvider;
 class CardRepository;
 class SnackBarController;
 
@@ -55,6 +56,9 @@ class CardPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString copyOptionLabel READ copyOptionLabel NOTIFY cardChanged)
     // Follows the card's attachments provider.
     Q_PROPERTY(bool fileTileHighlighted READ fileTileHighlighted NOTIFY attachmentsChanged)
+    // Whether the user may change the card (its favourite mark, reminder, tags, files): the card
+    // edit rule; false while there is no card. What the user may not do is not offered.
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY rightsChanged)
 
 public:
     enum Status { Loading, Failed, NotFound, Ready };
@@ -74,6 +78,7 @@ public:
     const std::optional<Card> &shownCard() const noexcept { return m_card; }
     QString copyOptionLabel() const;
     bool fileTileHighlighted() const;
+    bool canEdit() const;
 
     Q_INVOKABLE static bool twoColumns(qreal contentWidth) { return cardPageUsesTwoColumns(contentWidth); }
     Q_INVOKABLE static bool sidePanelAsDialog(qreal windowWidth) {
@@ -111,6 +116,7 @@ signals:
     void cardIdChanged();
     void cardChanged();
     void attachmentsChanged();
+    void rightsChanged();
 
 private:
     void start();
@@ -122,6 +128,7 @@ private:
     QPointer<CardListNotifier> m_list;
     ProviderWatch<AttachmentsProvider> m_attachments;
     QPointer<SnackBarController> m_snackBars;
+    QPointer<CanEditCardProvider> m_canEdit;
     const CardRepository *m_repository = nullptr;
     UrlOpener m_opener = desktopUrlOpener();
     QString m_cardId;

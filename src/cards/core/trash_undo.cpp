@@ -1,10 +1,7 @@
 #include "cards/core/trash_undo.h"
 
 #include "common/qml/snack_bar_controller.h"
-#include "common/string_lists.h"
 #include "data/cards/card_list_notifier.h"
-#include "data/cards/card_repository.h"
-#include "platform/backend/backend_client.h"
 #include "platform/state/provider_scope.h"
 
 #include <QPointer>
@@ -77,22 +74,10 @@ void CardTrashActions::restoreCards(const QStringList &ids) {
 
 QCoro::Task<> CardTrashActions::restoreCardsAsync(QStringList ids) {
     ProviderScope *scope = ProviderScope::current();
-    const QPointer<BackendClient> backend = scope ? scope->get<BackendClient>() : nullptr;
     const QPointer<CardListNotifier> list = scope ? scope->get<CardListNotifier>() : nullptr;
-    if (!backend) {
-        co_return;
-    }
-    std::vector<std::string> keys = toStdStrings(ids);
-    bool restored = false;
-    try {
-        const CardRepository repository(*backend);
-        co_await repository.restoreBookmarks(std::move(keys));
-        restored = true;
-    } catch (...) {
+    if (list) {
         // A failed restore is not shown: the card stays in the trash, where the user finds it.
-    }
-    if (restored && list) {
-        list->reloadCards();
+        co_await list->restoreCardsAsync(std::move(ids));
     }
 }
 

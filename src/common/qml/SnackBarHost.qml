@@ -74,6 +74,14 @@ Item {
                 text: SnackBars.actionText
                 flat: true
                 Material.foreground: Theme.inversePrimary
+                contentItem: Text {
+                    text: parent.text
+                    textFormat: Text.PlainText
+                    font: parent.font
+                    color: Theme.inversePrimary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: SnackBars.triggerAction()
             }
         }

@@ -77,8 +77,13 @@ Fb2Paragraphs readFb2Paragraphs(const QByteArray &bytes, const Fb2Limits &limits
         result.error = QStringLiteral("Файл слишком большой для просмотра.");
         return result;
     }
+    const QString decoded = decodeFb2Text(bytes);
+    if (hasTooManyAttributes(decoded, limits.maxAttributes)) {
+        result.error = QStringLiteral("Не удалось разобрать FB2: у элемента слишком много атрибутов.");
+        return result;
+    }
     // The text is already decoded: the reader ignores the declaration of a QString input.
-    QXmlStreamReader reader(decodeFb2Text(bytes));
+    QXmlStreamReader reader(decoded);
     int depth = 0;
     int bodyDepth = 0;  // depth of the body we are in; 0 outside every body
     int takenDepth = 0; // depth of the element whose text is being gathered; 0 when none
@@ -87,6 +92,10 @@ Fb2Paragraphs readFb2Paragraphs(const QByteArray &bytes, const Fb2Limits &limits
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (limits.cancelled && limits.cancelled->load(std::memory_order_relaxed)) {
+                reader.raiseError(QStringLiteral("cancelled"));
+                break;
+            }
             ++depth;
             if (depth > limits.maxDepth) {
                 reader.raiseError(QStringLiteral("nesting too deep"));
@@ -136,6 +145,49 @@ Fb2Paragraphs readFb2Paragraphs(const QByteArray &bytes, const Fb2Limits &limits
         result.error = QStringLiteral("Не удалось разобрать FB2.");
     }
     return result;
+}
+
+bool hasTooManyAttributes(QStringView text, int limit) {
+    const auto skipPast = [&text](qsizetype from, QStringView end) {
+        const qsizetype at = text.indexOf(end, from);
+        return at < 0 ? text.size() : at + end.size();
+    };
+    qsizetype i = 0;
+    while ((i = text.indexOf(u'<', i)) >= 0) {
+        const QStringView rest = text.sliced(i);
+        if (rest.startsWith(u"<!--")) {
+            i = skipPast(i + 4, u"-->");
+            continue;
+        }
+        if (rest.startsWith(u"<![CDATA[")) {
+            i = skipPast(i + 9, u"]]>");
+            continue;
+        }
+        if (rest.size() > 1 && (rest[1] == u'?' || rest[1] == u'!' || rest[1] == u'/')) {
+            i = skipPast(i + 2, u">");
+            continue;
+        }
+        // A start tag: every '=' outside a quoted value begins an attribute's value.
+        int count = 0;
+        QChar quote;
+        for (++i; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (!quote.isNull()) {
+                if (c == quote) {
+                    quote = QChar();
+                }
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'=') {
+                if (++count > limit) {
+                    return true;
+                }
+            } else if (c == u'>') {
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 QStringList parseFb2Paragraphs(const QByteArray &bytes) {

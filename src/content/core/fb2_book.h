@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 
 namespace tavrin {
 
@@ -14,7 +16,17 @@ struct Fb2Limits {
     qsizetype maxBytes = 64 * 1024 * 1024;
     // Elements nested deeper than this make the book unreadable (no real book comes close).
     int maxDepth = 256;
+    // An element with more attributes makes the book unreadable; checked before parsing, as the
+    // XML reader takes time growing with the square of one element's attributes.
+    int maxAttributes = 256;
+    // Set from elsewhere to stop a read under way (its viewer went away): the read then ends at
+    // the next element with an error.
+    std::shared_ptr<const std::atomic_bool> cancelled;
 };
+
+// Whether some start tag in the text carries more than `limit` attributes (comments, CDATA,
+// processing instructions and declarations are skipped). One pass over the text.
+bool hasTooManyAttributes(QStringView text, int limit);
 
 struct Fb2Paragraphs {
     QStringList paragraphs; // trimmed, none empty

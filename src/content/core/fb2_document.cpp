@@ -10,7 +10,11 @@ namespace tavrin {
 Fb2Document::Fb2Document(QObject *parent)
     : QAbstractListModel(parent) {}
 
-Fb2Document::~Fb2Document() = default;
+Fb2Document::~Fb2Document() {
+    if (m_cancelled) {
+        m_cancelled->store(true);
+    }
+}
 
 void Fb2Document::setBytes(const QByteArray &bytes) {
     if (m_status != Empty && bytes == m_bytes) {
@@ -27,6 +31,14 @@ void Fb2Document::setBytes(const QByteArray &bytes) {
     emit statusChanged();
     // The watcher is this model's child: a result that comes after the model is gone is dropped
     // with it; a result of older bytes is dropped by the generation.
+    // A read of older bytes stops; so does this one when the document goes (a viewer closed, or
+    // the application quitting, which waits for the pool's work to end).
+    if (m_cancelled) {
+        m_cancelled->store(true);
+    }
+    m_cancelled = std::make_shared<std::atomic_bool>(false);
+    Fb2Limits limits;
+    limits.cancelled = m_cancelled;
     auto *watcher = new QFutureWatcher<Fb2Paragraphs>(this);
     connect(watcher, &QFutureWatcher<Fb2Paragraphs>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
@@ -34,7 +46,7 @@ void Fb2Document::setBytes(const QByteArray &bytes) {
             finish(watcher->result());
         }
     });
-    watcher->setFuture(QtConcurrent::run([bytes] { return readFb2Paragraphs(bytes); }));
+    watcher->setFuture(QtConcurrent::run([bytes, limits] { return readFb2Paragraphs(bytes, limits); }));
 }
 
 void Fb2Document::finish(const Fb2Paragraphs &read) {

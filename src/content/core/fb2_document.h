@@ -9,6 +9,8 @@
 #include <QFutureWatcher>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
+#include <memory>
 
 namespace tavrin {
 
@@ -55,6 +57,8 @@ private:
     Status m_status = Empty;
     QString m_errorText;
     quint64 m_generation = 0;
+    // The stop flag of the read under way.
+    std::shared_ptr<std::atomic_bool> m_cancelled;
 };
 
 } // namespace tavrin

@@ -1,5 +1,6 @@
 #include "content/core/file_viewer_state.h"
 
+#include "common/offline_rich_text.h"
 #include "content/core/attachment_rows.h"
 #include "content/core/plain_text.h"
 #include "data/attachments/attachment_files.h"
@@ -65,8 +66,8 @@ FileViewerState::Kind FileViewerState::kind() const {
     return Kind(int(fileKindOf(attachmentFromRow(m_attachment))));
 }
 
-QString FileViewerState::markdown() const {
-    return kind() == Markdown ? decodeUtf8Lossy(m_bytes) : QString();
+QString FileViewerState::markdownHtml() const {
+    return kind() == Markdown ? offlineMarkdownHtml(decodeUtf8Lossy(m_bytes)) : QString();
 }
 
 void FileViewerState::start() {
@@ -92,6 +93,11 @@ QCoro::Task<> FileViewerState::load(quint64 generation) {
     QString failure;
     try {
         const QUrl url = co_await storage.attachmentSignedUrl(path);
+        // Closed (or given another file) while the address was fetched: nothing is downloaded,
+        // and nothing of this object is read any more.
+        if (!self || generation != m_generation) {
+            co_return;
+        }
         const DownloadResult result =
             co_await downloadSignedUrl(url, DownloadLimits{m_deadline}, self.data());
         if (result.status != 200) {

@@ -31,7 +31,8 @@ class FileViewerState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(QByteArray bytes READ bytes NOTIFY statusChanged)
     // Markdown: the text decoded as UTF-8 with malformed sequences replaced.
-    Q_PROPERTY(QString markdown READ markdown NOTIFY statusChanged)
+    // A Markdown file as HTML with nothing in it to load (its pictures are placeholders).
+    Q_PROPERTY(QString markdownHtml READ markdownHtml NOTIFY statusChanged)
     Q_PROPERTY(QImage image READ image NOTIFY statusChanged)
 
 public:
@@ -50,7 +51,7 @@ public:
     Status status() const noexcept { return m_status; }
     QString errorText() const { return m_errorText; }
     QByteArray bytes() const { return m_bytes; }
-    QString markdown() const;
+    QString markdownHtml() const;
     QImage image() const { return m_image; }
 
     // Tests shorten the wait.

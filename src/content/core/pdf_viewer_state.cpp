@@ -160,15 +160,16 @@ void PdfViewerState::setSaving(bool saving) {
     }
 }
 
-bool PdfViewerState::saveHighlight(const QString &text, const QString &note, const QString &color) {
+int PdfViewerState::saveHighlight(const QString &text, const QString &note, const QString &color) {
     if (!highlightDraftFrom(text, note, color)) {
-        return false;
+        return 0;
     }
-    saveHighlightAsync(text, note, color);
-    return true;
+    const int request = ++m_lastRequest;
+    saveHighlightAsync(text, note, color, request);
+    return request;
 }
 
-QCoro::Task<bool> PdfViewerState::saveHighlightAsync(QString text, QString note, QString color) {
+QCoro::Task<bool> PdfViewerState::saveHighlightAsync(QString text, QString note, QString color, int request) {
     const std::optional<HighlightDraft> draft = highlightDraftFrom(text, note, color);
     if (!draft) {
         co_return false;
@@ -176,7 +177,7 @@ QCoro::Task<bool> PdfViewerState::saveHighlightAsync(QString text, QString note,
     QPointer<PdfViewerState> self(this);
     QPointer<HighlightsNotifier> notifier = m_highlights.get();
     if (!notifier) {
-        emit failed(QStringLiteral("Не удалось создать хайлайт: нет карточки"));
+        emit failed(QStringLiteral("Не удалось создать хайлайт: нет карточки"), request);
         co_return false;
     }
     const Json position = pdfPosition(m_currentPage, m_attachment.value(QStringLiteral("id")).toString());
@@ -197,9 +198,9 @@ QCoro::Task<bool> PdfViewerState::saveHighlightAsync(QString text, QString note,
     }
     setSaving(false);
     if (failure.isEmpty()) {
-        emit saved();
+        emit saved(request);
     } else {
-        emit failed(failure);
+        emit failed(failure, request);
     }
     co_return failure.isEmpty();
 }
@@ -221,7 +222,7 @@ QCoro::Task<bool> PdfViewerState::deleteHighlightAsync(QString highlightId) {
         failure = QString::fromStdString(currentErrorText());
     }
     if (self && !failure.isEmpty()) {
-        emit failed(failure);
+        emit failed(failure, 0);
     }
     co_return failure.isEmpty();
 }

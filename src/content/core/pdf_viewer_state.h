@@ -72,10 +72,11 @@ public:
     Q_INVOKABLE QColor colorFor(const QString &name) const;
     // "Страница <current>", the editor's label of a new highlight.
     Q_INVOKABLE QString currentPageLabel() const;
-    // The editor's "Сохранить": false (and nothing else) when the trimmed text is empty; else the
-    // save starts and ends in saved() or failed().
-    Q_INVOKABLE bool saveHighlight(const QString &text, const QString &note, const QString &color);
-    QCoro::Task<bool> saveHighlightAsync(QString text, QString note, QString color);
+    // The editor's "Сохранить": 0 (and nothing else) when the trimmed text is empty; else the
+    // number of the save it starts, which ends in saved() or failed() with that number. An editor
+    // listens to its own save only: one closed meanwhile must not close the next.
+    Q_INVOKABLE int saveHighlight(const QString &text, const QString &note, const QString &color);
+    QCoro::Task<bool> saveHighlightAsync(QString text, QString note, QString color, int request = 0);
     Q_INVOKABLE void deleteHighlight(const QString &highlightId);
     QCoro::Task<bool> deleteHighlightAsync(QString highlightId);
     // The page a sheet row leads to, 0 when none (the row then only closes the sheet).
@@ -92,8 +93,9 @@ signals:
     void pageBarTextChanged();
     void highlightsChanged();
     void savingChanged();
-    void saved();
-    void failed(const QString &message);
+    void saved(int request);
+    // `request` is 0 for a failure that is no save's (a delete).
+    void failed(const QString &message, int request);
 
 private:
     void loadDocument();
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<QPdfDocument> m_document;
     ProviderWatch<HighlightsNotifier> m_highlights;
     Status m_status = Loading;
+    int m_lastRequest = 0;
     int m_pageCount = 0;
     qreal m_pageAspect = 1 / 1.4142;
     int m_currentPage = 1;

@@ -1,6 +1,7 @@
 #include "data/attachments/attachment_repository.h"
 
 #include "data/attachments/attachment_files.h"
+#include "data/refused_write.h"
 #include "data/repository_error.h"
 #include "platform/backend/backend_client.h"
 #include "platform/file_picker.h"
@@ -111,13 +112,15 @@ QCoro::Task<Attachment> AttachmentRepository::addUploadedAttachment(std::string 
 }
 
 QCoro::Task<> AttachmentRepository::deleteAttachment(Attachment attachment) const {
+    const std::string prefix = "Failed to delete attachment: ";
+    RestBuilder request = m_backend.from(kAttachments);
+    request.remove().eq(QStringLiteral("id"), QString::fromStdString(attachment.id));
+    // The stored file goes only with its row: a refused delete leaves both.
+    co_await writeNamedRow(std::move(request), attachment.id, prefix);
     try {
-        RestBuilder request = m_backend.from(kAttachments);
-        request.remove().eq(QStringLiteral("id"), QString::fromStdString(attachment.id));
-        co_await request.execute();
         co_await m_storage.removeStoredFile(attachment.path);
     } catch (...) {
-        rethrowWithPrefix("Failed to delete attachment: ");
+        rethrowWithPrefix(prefix);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "data/auto_tags/apply_rules.h"
 
+#include "common/describe_error.h"
 #include "data/auto_tags/auto_tag_rule_repository.h"
+#include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 
 #include <stdexcept>
@@ -26,6 +28,41 @@ QCoro::Task<RulesAppliedCount> applyRulesToUserCards(const CardRepository &cards
     };
     const RulesAppliedCount count = co_await applyRulesToCards(std::move(ruleList), std::move(all), append);
     co_return count;
+}
+
+QCoro::Task<QString> applyAllRules(std::vector<AutoTagRule> rules, ApplyAllRulesData data,
+                                   ApplyAllRulesView view) {
+    if (enabledCount(rules) == 0) {
+        const QString none = QStringLiteral("Нет активных правил");
+        view.show(none, kApplyRulesMessageMs, false);
+        co_return none;
+    }
+    const bool confirmed = co_await view.confirm();
+    if (!confirmed) {
+        co_return QString();
+    }
+    view.show(QStringLiteral("Применяю правила…"), kApplyRulesProgressMs, true);
+    QString message;
+    std::exception_ptr failure;
+    try {
+        const RulesAppliedCount count =
+            co_await applyRulesToUserCards(*data.cards, *data.rules, std::move(rules), data.ownerId);
+        if (data.list) {
+            co_await data.list->reloadCardsAsync();
+            // The list keeps a failed reload to itself; here it is the action's failure.
+            if (data.list && data.list->status() == CardListNotifier::Error && data.list->error()) {
+                std::rethrow_exception(data.list->error());
+            }
+        }
+        message = rulesAppliedMessage(count);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        message = describeError(failure, QStringLiteral("Ошибка."));
+    }
+    view.show(message, kApplyRulesMessageMs, false);
+    co_return message;
 }
 
 } // namespace tavrin

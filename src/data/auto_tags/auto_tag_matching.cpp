@@ -186,8 +186,8 @@ std::vector<RuleApplication> planRuleApplications(const std::vector<AutoTagRule>
     }
     std::vector<RuleApplication> result;
     for (std::size_t i = 0; i < enabled.size(); ++i) {
-        // A rule with no tags has nothing to add, so it touches no card.
-        if (!applications[i].cardIds.empty() && !enabled[i]->tags.empty()) {
+        // A matching rule counts as applied even without tags; it simply writes nothing.
+        if (!applications[i].cardIds.empty()) {
             applications[i].tags = enabled[i]->tags;
             result.push_back(std::move(applications[i]));
         }
@@ -202,6 +202,9 @@ QCoro::Task<RulesAppliedCount> applyRulesToCards(std::vector<AutoTagRule> rules,
     for (RuleApplication &application : applications) {
         for (const std::string &id : application.cardIds) {
             touched.insert(id);
+        }
+        if (application.tags.empty()) {
+            continue;
         }
         co_await append(std::move(application.cardIds), std::move(application.tags));
     }

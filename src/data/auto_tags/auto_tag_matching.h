@@ -51,8 +51,8 @@ struct RulesAppliedCount {
     bool operator==(const RulesAppliedCount &) const = default;
 };
 
-// The writes of applying the enabled `rules` to `cards`, in rule order; a rule without matches, or
-// without tags to add, makes none.
+// The applications of the enabled `rules` to `cards`, in rule order: one per rule that holds for
+// some card, also when it has no tags to add (it then counts as applied and writes nothing).
 std::vector<RuleApplication> planRuleApplications(const std::vector<AutoTagRule> &rules,
                                                   const std::vector<Card> &cards);
 
@@ -60,8 +60,8 @@ std::vector<RuleApplication> planRuleApplications(const std::vector<AutoTagRule>
 using AppendTags =
     std::function<QCoro::Task<>(std::vector<std::string> cardIds, std::vector<std::string> tags)>;
 
-// Applies the enabled rules to the cards: one append per matching rule, one after the other, in
-// rule order, never one per card. Throws the first failed append; earlier appends stay.
+// Applies the enabled rules to the cards: one append per matching rule with tags, one after the
+// other, in rule order, never one per card. Throws the first failed append; earlier appends stay.
 QCoro::Task<RulesAppliedCount> applyRulesToCards(std::vector<AutoTagRule> rules, std::vector<Card> cards,
                                                  AppendTags append);
 

@@ -23,9 +23,9 @@ const AutoTagRuleListNotifier::Value &AutoTagRuleListNotifier::value() {
 
 void AutoTagRuleListNotifier::start() {
     m_started = true;
-    const quint64 generation = m_generation;
-    postMicrotask(this, [this, generation] {
-        if (generation == m_generation) {
+    const LateAnswerGuard::Ticket ticket = m_answers.snapshot();
+    postMicrotask(this, [this, ticket] {
+        if (ticket.current()) {
             loadAutoTagRulesAsync();
         }
     });
@@ -38,12 +38,11 @@ void AutoTagRuleListNotifier::setValue(Value value) {
 
 QCoro::Task<> AutoTagRuleListNotifier::loadAutoTagRulesAsync() {
     m_started = true;
-    const quint64 generation = ++m_generation;
+    const LateAnswerGuard::Ticket ticket = m_answers.load();
     setValue(Value::loading());
-    QPointer<AutoTagRuleListNotifier> self(this);
     QCoro::Task<std::vector<AutoTagRule>> reading = m_repository.fetchAutoTagRules();
     Value read = co_await valueOfRead(std::move(reading));
-    if (!self || generation != m_generation) {
+    if (!ticket.current()) {
         co_return;
     }
     setValue(std::move(read));
@@ -58,20 +57,27 @@ QCoro::Task<> AutoTagRuleListNotifier::settledAsync() {
 }
 
 QCoro::Task<> AutoTagRuleListNotifier::saveNewRule(AutoTagRule rule) {
-    QPointer<AutoTagRuleListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     const AutoTagRule stored = co_await m_repository.insertRule(std::move(rule));
-    if (!self || m_value.isLoading() || m_value.hasError()) {
+    if (!ticket.current() || m_value.isLoading() || m_value.hasError()) {
         co_return;
     }
     std::vector<AutoTagRule> rules = m_value.value();
-    rules.push_back(stored);
+    // A reload that ended meanwhile may hold the new row already.
+    const auto held = std::find_if(rules.begin(), rules.end(),
+                                   [&stored](const AutoTagRule &row) { return row.id == stored.id; });
+    if (held == rules.end()) {
+        rules.push_back(stored);
+    } else {
+        *held = stored;
+    }
     setValue(Value::data(std::move(rules)));
 }
 
 QCoro::Task<> AutoTagRuleListNotifier::saveEditedRule(AutoTagRule rule) {
-    QPointer<AutoTagRuleListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     const AutoTagRule stored = co_await m_repository.updateRule(std::move(rule));
-    if (!self || m_value.isLoading() || m_value.hasError()) {
+    if (!ticket.current() || m_value.isLoading() || m_value.hasError()) {
         co_return;
     }
     std::vector<AutoTagRule> rules = m_value.value();
@@ -84,9 +90,9 @@ QCoro::Task<> AutoTagRuleListNotifier::saveEditedRule(AutoTagRule rule) {
 }
 
 QCoro::Task<> AutoTagRuleListNotifier::deleteRule(std::string id) {
-    QPointer<AutoTagRuleListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     co_await m_repository.deleteRuleRow(id);
-    if (!self || m_value.isLoading() || m_value.hasError()) {
+    if (!ticket.current() || m_value.isLoading() || m_value.hasError()) {
         co_return;
     }
     std::vector<AutoTagRule> rules = m_value.value();
@@ -105,9 +111,9 @@ QCoro::Task<> AutoTagRuleListNotifier::toggleRuleEnabled(std::string id) {
         throw std::logic_error("rule not found");
     }
     const bool enabled = !found->enabled;
-    QPointer<AutoTagRuleListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     co_await m_repository.setRuleEnabled(id, enabled);
-    if (!self || m_value.isLoading() || m_value.hasError()) {
+    if (!ticket.current() || m_value.isLoading() || m_value.hasError()) {
         co_return;
     }
     std::vector<AutoTagRule> rules = m_value.value();
@@ -120,7 +126,7 @@ QCoro::Task<> AutoTagRuleListNotifier::toggleRuleEnabled(std::string id) {
 }
 
 void AutoTagRuleListNotifier::invalidate() {
-    ++m_generation;
+    m_answers.ownerGone();
     m_started = false;
     setValue(Value::loading());
     emit settled();

@@ -6,6 +6,7 @@
 // and leave the list as it was.
 
 #include "data/auto_tags/auto_tag_rule_repository.h"
+#include "data/late_answers.h"
 #include "platform/state/async_value.h"
 #include "platform/state/provider.h"
 
@@ -49,7 +50,8 @@ private:
     const AutoTagRuleRepository &m_repository;
     Value m_value = Value::loading();
     bool m_started = false;
-    quint64 m_generation = 0;
+    // Loads and writes drop answers that no longer belong (a later load, another user).
+    LateAnswerGuard m_answers;
 };
 
 // The enabled rules in list order; empty while the list loads or failed.

@@ -1,5 +1,6 @@
 #include "data/auto_tags/auto_tag_rule_repository.h"
 
+#include "data/refused_write.h"
 #include "platform/backend/backend_client.h"
 
 #include <stdexcept>
@@ -55,23 +56,21 @@ QCoro::Task<AutoTagRule> AutoTagRuleRepository::insertRule(AutoTagRule rule) con
 
 QCoro::Task<AutoTagRule> AutoTagRuleRepository::updateRule(AutoTagRule rule) const {
     RestBuilder request = m_backend.from(QStringLiteral("auto_tag_rules"));
-    request.update(autoTagRuleToJson(rule))
-        .eq(QStringLiteral("id"), QString::fromStdString(rule.id))
-        .select(QStringLiteral("*"));
-    const Json row = co_await request.single();
+    request.update(autoTagRuleToJson(rule)).eq(QStringLiteral("id"), QString::fromStdString(rule.id));
+    const Json row = co_await writeNamedRow(std::move(request), rule.id, {}, QStringLiteral("*"));
     co_return storedRule(row);
 }
 
 QCoro::Task<> AutoTagRuleRepository::deleteRuleRow(std::string id) const {
     RestBuilder request = m_backend.from(QStringLiteral("auto_tag_rules"));
     request.remove().eq(QStringLiteral("id"), QString::fromStdString(id));
-    co_await request.execute();
+    co_await writeNamedRow(std::move(request), std::move(id), {});
 }
 
 QCoro::Task<> AutoTagRuleRepository::setRuleEnabled(std::string id, bool enabled) const {
     RestBuilder request = m_backend.from(QStringLiteral("auto_tag_rules"));
     request.update(Json{{"enabled", enabled}}).eq(QStringLiteral("id"), QString::fromStdString(id));
-    co_await request.execute();
+    co_await writeNamedRow(std::move(request), std::move(id), {});
 }
 
 QCoro::Task<> AutoTagRuleRepository::appendTagsToCards(std::vector<std::string> cardIds,
@@ -83,7 +82,8 @@ QCoro::Task<> AutoTagRuleRepository::appendTagsToCards(std::vector<std::string> 
     args["bookmark_ids"] = textArray(cardIds);
     args["new_tags"] = textArray(tags);
     const RestBuilder request = m_backend.rpc(QStringLiteral("append_tags_to_bookmarks"), std::move(args));
-    co_await request.execute();
+    const Json answer = co_await request.execute();
+    throwIfRefused(splitByAnswer(cardIds, answer), {});
 }
 
 } // namespace tavrin

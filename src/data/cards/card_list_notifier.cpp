@@ -183,6 +183,7 @@ bool CardListNotifier::updateLoadedCard(const std::string &id,
 
 void CardListNotifier::invalidate() {
     ++m_generation;
+    m_answers.ownerGone();
     setFilter(CardFilter{});
     m_items.clear();
     m_offset = 0;

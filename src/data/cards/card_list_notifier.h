@@ -12,6 +12,7 @@
 
 #include "data/cards/card_filter.h"
 #include "data/cards/card_list_model.h"
+#include "data/late_answers.h"
 #include "models/card.h"
 #include "platform/state/provider.h"
 
@@ -22,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 class QQmlEngine;
 class QJSEngine;
@@ -51,6 +53,16 @@ public:
     enum class FailureReport { ListError, Throw };
 
     static constexpr qint64 cardListPageSize = 50;
+
+    // What a write on several cards did: how many the backend changed, how many its rules
+    // refused (or were gone), whether it failed otherwise (the list then shows the error), and
+    // whether its answer came after another user signed in (nothing is to be told then).
+    struct WriteReport {
+        int done = 0;
+        int refused = 0;
+        bool failed = false;
+        bool dropped = false;
+    };
 
     // What other features plug into the operations they own a step of.
     struct Hooks {
@@ -110,6 +122,9 @@ public:
     // from a link). Throws the read's failure.
     QCoro::Task<> ensureCardLoadedAsync(QString id);
 
+    // A write the backend's rules refuse (in full or in part) leaves the list in its state, patches
+    // only the cards that changed and is told through writeRefused; the *Reported forms leave the
+    // telling to their caller.
     QCoro::Task<> moveCardToTrashAsync(QString id);
     Q_INVOKABLE void moveCardToTrash(const QString &id);
     QCoro::Task<> moveCardsToTrashAsync(QStringList ids);
@@ -125,6 +140,15 @@ public:
     Q_INVOKABLE void addTagsToCards(const QStringList &ids, const QStringList &tags);
     QCoro::Task<> addCardsToFavoritesAsync(QStringList ids);
     Q_INVOKABLE void addCardsToFavorites(const QStringList &ids);
+    QCoro::Task<WriteReport> moveCardsToTrashReported(QStringList ids);
+    QCoro::Task<WriteReport> moveCardsToCollectionReported(QStringList ids,
+                                                           std::optional<QString> collectionId);
+    QCoro::Task<WriteReport> addTagsToCardsReported(QStringList ids, QStringList tags);
+    QCoro::Task<WriteReport> addCardsToFavoritesReported(QStringList ids);
+    // Takes the cards out of the trash once every trash request for them still out has finished
+    // (an undo pressed at once must not overtake its delete), then reloads the list. A failure
+    // changes nothing; whether they were all restored.
+    QCoro::Task<bool> restoreCardsAsync(QStringList ids);
     // The manual drag order: `newIndex` counts positions before the dragged card is taken out.
     // The list changes at once; the backend is told without waiting, and its failure is ignored.
     Q_INVOKABLE void reorderCards(int oldIndex, int newIndex);
@@ -143,6 +167,9 @@ public:
 
 signals:
     void statusChanged();
+    // A write the backend's rules refused: the sentence to show.
+    void writeRefused(const QString &message);
+    void trashRequestsSettled();
     void hasMoreChanged();
     void loadingMoreChanged();
     void filterChanged();
@@ -157,6 +184,15 @@ private:
     void setLoadingMore(bool value);
     void setFilter(CardFilter filter);
     void invalidateCounts() const;
+    // Sends a write on several cards, then lets `patch` apply the cards it changed while the list
+    // still belongs to the same user.
+    QCoro::Task<WriteReport> writeCards(QStringList ids,
+                                        std::function<QCoro::Task<>(std::vector<std::string>)> write,
+                                        std::function<QCoro::Task<>(std::vector<std::string>)> patch);
+    QCoro::Task<> removeTrashed(std::vector<std::string> done);
+    QCoro::Task<> reloadAfterWrite(std::vector<std::string> done);
+    // A single-card write's failure: a refusal is told, anything else becomes the error state.
+    void reportWriteFailure(const std::exception_ptr &failure);
     // Every change of the list or its state goes out as changed().
     void announce() { emit changed(); }
 
@@ -172,6 +208,10 @@ private:
     bool m_loadingMore = false;
     // Bumped by every load and reset; answers of an older generation are dropped.
     quint64 m_generation = 0;
+    // Writes patch the list only while it belongs to the user they were sent for.
+    LateAnswerGuard m_answers;
+    // Cards with a trash request still out, and how many requests each.
+    std::unordered_map<std::string, int> m_trashing;
 };
 
 // The notification title of a card's reminder: its title, else its URL, else its description,

@@ -2,6 +2,7 @@
 
 #include "data/all_rows.h"
 #include "data/cards/card_queries.h"
+#include "data/refused_write.h"
 #include "data/repository_error.h"
 #include "platform/backend/backend_client.h"
 
@@ -155,25 +156,21 @@ QCoro::Task<Card> CardRepository::createCard(Card card) const {
 }
 
 QCoro::Task<Card> CardRepository::updateCard(Card card) const {
+    const std::string prefix = "Failed to update bookmark: ";
+    RestBuilder request = m_backend.from(kBookmarks);
+    request.update(cardToWriteJson(card)).eq(QStringLiteral("id"), QString::fromStdString(card.id));
+    const Json stored = co_await writeNamedRow(std::move(request), card.id, prefix, QStringLiteral("*"));
     try {
-        RestBuilder request = m_backend.from(kBookmarks);
-        request.update(cardToWriteJson(card)).eq(QStringLiteral("id"), QString::fromStdString(card.id));
-        request.select(QStringLiteral("*"));
-        const Json stored = co_await request.single();
         co_return cardFromJson(stored);
     } catch (...) {
-        rethrowWithPrefix("Failed to update bookmark: ");
+        rethrowWithPrefix(prefix);
     }
 }
 
 QCoro::Task<> CardRepository::updateColumns(std::string id, Json values, std::string failurePrefix) const {
-    try {
-        RestBuilder request = m_backend.from(kBookmarks);
-        request.update(std::move(values)).eq(QStringLiteral("id"), QString::fromStdString(id));
-        co_await request.execute();
-    } catch (...) {
-        rethrowWithPrefix(failurePrefix);
-    }
+    RestBuilder request = m_backend.from(kBookmarks);
+    request.update(std::move(values)).eq(QStringLiteral("id"), QString::fromStdString(id));
+    co_await writeNamedRow(std::move(request), std::move(id), std::move(failurePrefix));
 }
 
 QCoro::Task<> CardRepository::setFavorite(std::string id, bool value) const {
@@ -206,19 +203,33 @@ QCoro::Task<> CardRepository::callProcedure(QString name, Json args, std::string
     }
 }
 
+QCoro::Task<> CardRepository::callCardProcedure(QString name, std::vector<std::string> ids, Json args,
+                                                std::string failurePrefix) const {
+    SplitIds split;
+    try {
+        args["bookmark_ids"] = idArray(ids);
+        const RestBuilder request = m_backend.rpc(name, std::move(args));
+        const Json answer = co_await request.execute();
+        split = splitByAnswer(ids, answer);
+    } catch (...) {
+        rethrowWithPrefix(failurePrefix);
+    }
+    throwIfRefused(split, failurePrefix);
+}
+
 QCoro::Task<> CardRepository::softDeleteBookmarks(std::vector<std::string> ids) const {
-    return callProcedure(QStringLiteral("soft_delete_bookmarks"), Json{{"bookmark_ids", idArray(ids)}},
-                         "Failed to move to trash: ");
+    return callCardProcedure(QStringLiteral("soft_delete_bookmarks"), std::move(ids), Json::object(),
+                             "Failed to move to trash: ");
 }
 
 QCoro::Task<> CardRepository::restoreBookmarks(std::vector<std::string> ids) const {
-    return callProcedure(QStringLiteral("restore_bookmarks"), Json{{"bookmark_ids", idArray(ids)}},
-                         "Failed to restore bookmarks: ");
+    return callCardProcedure(QStringLiteral("restore_bookmarks"), std::move(ids), Json::object(),
+                             "Failed to restore bookmarks: ");
 }
 
 QCoro::Task<> CardRepository::permanentDeleteBookmarks(std::vector<std::string> ids) const {
-    return callProcedure(QStringLiteral("permanent_delete_bookmarks"), Json{{"bookmark_ids", idArray(ids)}},
-                         "Failed to permanently delete: ");
+    return callCardProcedure(QStringLiteral("permanent_delete_bookmarks"), std::move(ids), Json::object(),
+                             "Failed to permanently delete: ");
 }
 
 QCoro::Task<> CardRepository::emptyTrash() const {
@@ -228,24 +239,23 @@ QCoro::Task<> CardRepository::emptyTrash() const {
 QCoro::Task<> CardRepository::bulkMoveBookmarks(std::vector<std::string> ids,
                                                 std::optional<std::string> targetCollectionId) const {
     Json args = Json::object();
-    args["bookmark_ids"] = idArray(ids);
     args["target_collection_id"] = targetCollectionId ? Json(*targetCollectionId) : Json(nullptr);
-    return callProcedure(QStringLiteral("bulk_move_bookmarks"), std::move(args), "Failed to bulk move: ");
+    return callCardProcedure(QStringLiteral("bulk_move_bookmarks"), std::move(ids), std::move(args),
+                             "Failed to bulk move: ");
 }
 
 QCoro::Task<> CardRepository::bulkAddTags(std::vector<std::string> ids, std::vector<std::string> tags) const {
     Json args = Json::object();
-    args["bookmark_ids"] = idArray(ids);
     args["new_tags"] = idArray(tags);
-    return callProcedure(QStringLiteral("bulk_add_tags"), std::move(args), "Failed to bulk add tags: ");
+    return callCardProcedure(QStringLiteral("bulk_add_tags"), std::move(ids), std::move(args),
+                             "Failed to bulk add tags: ");
 }
 
 QCoro::Task<> CardRepository::bulkSetFavorite(std::vector<std::string> ids) const {
     Json args = Json::object();
-    args["bookmark_ids"] = idArray(ids);
     args["favorite"] = true;
-    return callProcedure(QStringLiteral("bulk_set_favorite"), std::move(args),
-                         "Failed to bulk set favorite: ");
+    return callCardProcedure(QStringLiteral("bulk_set_favorite"), std::move(ids), std::move(args),
+                             "Failed to bulk set favorite: ");
 }
 
 QCoro::Task<> CardRepository::reorderBookmarks(std::vector<std::string> ids) const {

@@ -52,6 +52,8 @@ public:
     // None clears the reminder.
     QCoro::Task<> updateRemindAt(std::string id, std::optional<DateTime> time) const;
 
+    // The writes that name cards fail with RefusedWrite when the backend's rules let some of
+    // them through and not others (or none); it names both kinds. The others were written.
     QCoro::Task<> softDeleteBookmarks(std::vector<std::string> ids) const;
     QCoro::Task<> restoreBookmarks(std::vector<std::string> ids) const;
     QCoro::Task<> permanentDeleteBookmarks(std::vector<std::string> ids) const;
@@ -67,6 +69,10 @@ public:
 
 private:
     QCoro::Task<> callProcedure(QString name, nlohmann::ordered_json args, std::string failurePrefix) const;
+    // A procedure on the cards of `ids` (sent as bookmark_ids with `args`) that answers the ids
+    // it let through.
+    QCoro::Task<> callCardProcedure(QString name, std::vector<std::string> ids, nlohmann::ordered_json args,
+                                    std::string failurePrefix) const;
     QCoro::Task<> updateColumns(std::string id, nlohmann::ordered_json values,
                                 std::string failurePrefix) const;
 

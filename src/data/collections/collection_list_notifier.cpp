@@ -34,9 +34,9 @@ std::optional<Collection> CollectionListNotifier::find(const std::string &id) co
 
 void CollectionListNotifier::start() {
     m_started = true;
-    const quint64 generation = m_generation;
-    postMicrotask(this, [this, generation] {
-        if (generation == m_generation) {
+    const LateAnswerGuard::Ticket ticket = m_answers.snapshot();
+    postMicrotask(this, [this, ticket] {
+        if (ticket.current()) {
             loadCollectionsAsync();
         }
     });
@@ -49,13 +49,12 @@ void CollectionListNotifier::setValue(Value value) {
 
 QCoro::Task<> CollectionListNotifier::loadCollectionsAsync() {
     m_started = true;
-    const quint64 generation = ++m_generation;
+    const LateAnswerGuard::Ticket ticket = m_answers.load();
     setValue(Value::loading());
-    QPointer<CollectionListNotifier> self(this);
     QCoro::Task<std::vector<Collection>> reading = m_repository.fetchCollections();
     Value read = co_await valueOfRead(std::move(reading));
     // A later load, or another user, has taken over.
-    if (!self || generation != m_generation) {
+    if (!ticket.current()) {
         co_return;
     }
     setValue(std::move(read));
@@ -78,18 +77,27 @@ void CollectionListNotifier::report(const std::exception_ptr &failure, const QSt
 }
 
 QCoro::Task<Collection> CollectionListNotifier::createCollectionOrThrow(Collection collection) {
-    QPointer<CollectionListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     Collection stored = co_await m_repository.createCollection(std::move(collection));
-    if (self) {
-        patch([&stored](std::vector<Collection> &list) { list.push_back(stored); });
+    if (ticket.current()) {
+        // A reload that ended meanwhile may hold the new row already.
+        patch([&stored](std::vector<Collection> &list) {
+            const auto held = std::find_if(list.begin(), list.end(),
+                                           [&stored](const Collection &row) { return row.id == stored.id; });
+            if (held == list.end()) {
+                list.push_back(stored);
+            } else {
+                *held = stored;
+            }
+        });
     }
     co_return stored;
 }
 
 QCoro::Task<Collection> CollectionListNotifier::updateCollectionOrThrow(Collection collection) {
-    QPointer<CollectionListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     Collection stored = co_await m_repository.updateCollection(std::move(collection));
-    if (self) {
+    if (ticket.current()) {
         patch([&stored](std::vector<Collection> &list) {
             for (Collection &held : list) {
                 if (held.id == stored.id) {
@@ -102,7 +110,7 @@ QCoro::Task<Collection> CollectionListNotifier::updateCollectionOrThrow(Collecti
 }
 
 QCoro::Task<std::optional<Collection>> CollectionListNotifier::createCollection(Collection collection) {
-    QPointer<CollectionListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     std::optional<Collection> stored;
     std::exception_ptr failure;
     try {
@@ -111,14 +119,14 @@ QCoro::Task<std::optional<Collection>> CollectionListNotifier::createCollection(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure) {
+    if (ticket.current() && failure) {
         report(failure, QStringLiteral("Не удалось создать коллекцию."));
     }
     co_return stored;
 }
 
 QCoro::Task<std::optional<Collection>> CollectionListNotifier::updateCollection(Collection collection) {
-    QPointer<CollectionListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     std::optional<Collection> stored;
     std::exception_ptr failure;
     try {
@@ -127,21 +135,21 @@ QCoro::Task<std::optional<Collection>> CollectionListNotifier::updateCollection(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure) {
+    if (ticket.current() && failure) {
         report(failure, QStringLiteral("Не удалось сохранить коллекцию."));
     }
     co_return stored;
 }
 
 QCoro::Task<bool> CollectionListNotifier::deleteCollection(std::string id) {
-    QPointer<CollectionListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     std::exception_ptr failure;
     try {
         co_await m_repository.deleteCollection(id);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    if (!ticket.current()) {
         co_return false;
     }
     if (failure) {
@@ -160,9 +168,9 @@ QCoro::Task<bool> CollectionListNotifier::deleteCollection(std::string id) {
 }
 
 QCoro::Task<std::string> CollectionListNotifier::makeCollectionPublic(std::string id) {
-    QPointer<CollectionListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     std::string slug = co_await m_repository.makeCollectionPublic(id);
-    if (self) {
+    if (ticket.current()) {
         patch([&id, &slug](std::vector<Collection> &list) {
             for (Collection &held : list) {
                 if (held.id == id) {
@@ -176,9 +184,9 @@ QCoro::Task<std::string> CollectionListNotifier::makeCollectionPublic(std::strin
 }
 
 QCoro::Task<> CollectionListNotifier::makeCollectionPrivate(std::string id) {
-    QPointer<CollectionListNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     co_await m_repository.makeCollectionPrivate(id);
-    if (self) {
+    if (ticket.current()) {
         patch([&id](std::vector<Collection> &list) {
             for (Collection &held : list) {
                 if (held.id == id) {
@@ -191,7 +199,7 @@ QCoro::Task<> CollectionListNotifier::makeCollectionPrivate(std::string id) {
 }
 
 void CollectionListNotifier::invalidate() {
-    ++m_generation;
+    m_answers.ownerGone();
     m_started = false;
     setValue(Value::loading());
     emit settled();

@@ -11,6 +11,7 @@
 // state. Publishing and unpublishing throw their failures to the caller.
 
 #include "data/collections/collection_repository.h"
+#include "data/late_answers.h"
 #include "platform/state/async_value.h"
 #include "platform/state/provider.h"
 #include "platform/state/state_provider.h"
@@ -77,7 +78,8 @@ private:
     FailureReporter m_reportFailure;
     Value m_value = Value::loading();
     bool m_started = false;
-    quint64 m_generation = 0;
+    // Loads and writes drop answers that no longer belong (a later load, another user).
+    LateAnswerGuard m_answers;
 };
 
 // expandedCollectionsProvider: the ids of the expanded tree nodes, in the order they were

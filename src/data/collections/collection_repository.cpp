@@ -1,5 +1,6 @@
 #include "data/collections/collection_repository.h"
 
+#include "data/refused_write.h"
 #include "data/repository_error.h"
 #include "platform/backend/backend_client.h"
 
@@ -59,26 +60,22 @@ QCoro::Task<Collection> CollectionRepository::createCollection(Collection collec
 }
 
 QCoro::Task<Collection> CollectionRepository::updateCollection(Collection collection) const {
+    const std::string prefix = "Failed to update collection: ";
+    RestBuilder request = m_backend.from(QStringLiteral("collections"));
+    request.update(collectionToWriteJson(collection))
+        .eq(QStringLiteral("id"), QString::fromStdString(collection.id));
+    const Json row = co_await writeNamedRow(std::move(request), collection.id, prefix, QStringLiteral("*"));
     try {
-        RestBuilder request = m_backend.from(QStringLiteral("collections"));
-        request.update(collectionToWriteJson(collection))
-            .eq(QStringLiteral("id"), QString::fromStdString(collection.id))
-            .select(QStringLiteral("*"));
-        const Json row = co_await request.single();
         co_return storedCollection(row);
     } catch (...) {
-        rethrowWithPrefix("Failed to update collection: ");
+        rethrowWithPrefix(prefix);
     }
 }
 
 QCoro::Task<> CollectionRepository::deleteCollection(std::string id) const {
-    try {
-        RestBuilder request = m_backend.from(QStringLiteral("collections"));
-        request.remove().eq(QStringLiteral("id"), QString::fromStdString(id));
-        co_await request.execute();
-    } catch (...) {
-        rethrowWithPrefix("Failed to delete collection: ");
-    }
+    RestBuilder request = m_backend.from(QStringLiteral("collections"));
+    request.remove().eq(QStringLiteral("id"), QString::fromStdString(id));
+    co_await writeNamedRow(std::move(request), std::move(id), "Failed to delete collection: ");
 }
 
 QCoro::Task<std::string> CollectionRepository::makeCollectionPublic(std::string id) const {

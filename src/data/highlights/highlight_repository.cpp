@@ -1,5 +1,6 @@
 #include "data/highlights/highlight_repository.h"
 
+#include "data/refused_write.h"
 #include "data/repository_error.h"
 #include "platform/backend/backend_client.h"
 
@@ -36,13 +37,9 @@ QCoro::Task<std::vector<Highlight>> HighlightRepository::fetchHighlights(std::st
 }
 
 QCoro::Task<> HighlightRepository::removeHighlight(std::string highlightId) const {
-    try {
-        RestBuilder request = m_backend.from(QStringLiteral("highlights"));
-        request.remove().eq(QStringLiteral("id"), QString::fromStdString(highlightId));
-        co_await request.execute();
-    } catch (...) {
-        rethrowWithPrefix("Не удалось удалить хайлайт: ");
-    }
+    RestBuilder request = m_backend.from(QStringLiteral("highlights"));
+    request.remove().eq(QStringLiteral("id"), QString::fromStdString(highlightId));
+    co_await writeNamedRow(std::move(request), std::move(highlightId), "Не удалось удалить хайлайт: ");
 }
 
 QCoro::Task<Highlight> HighlightRepository::insertHighlight(std::string cardId, std::string text,

@@ -1,5 +1,6 @@
 #include "data/notes/note_repository.h"
 
+#include "data/refused_write.h"
 #include "data/repository_error.h"
 #include "platform/backend/backend_client.h"
 
@@ -51,25 +52,21 @@ QCoro::Task<Note> NoteRepository::createNote(Note note) const {
 }
 
 QCoro::Task<Note> NoteRepository::updateNote(Note note) const {
+    const std::string prefix = "Failed to update note: ";
+    RestBuilder request = m_backend.from(kNotes);
+    request.update(noteToJson(note)).eq(QStringLiteral("id"), QString::fromStdString(note.id));
+    const Json stored = co_await writeNamedRow(std::move(request), note.id, prefix, QStringLiteral("*"));
     try {
-        RestBuilder request = m_backend.from(kNotes);
-        request.update(noteToJson(note)).eq(QStringLiteral("id"), QString::fromStdString(note.id));
-        request.select(QStringLiteral("*"));
-        const Json stored = co_await request.single();
         co_return noteFromJson(stored);
     } catch (...) {
-        rethrowWithPrefix("Failed to update note: ");
+        rethrowWithPrefix(prefix);
     }
 }
 
 QCoro::Task<> NoteRepository::deleteNote(std::string noteId) const {
-    try {
-        RestBuilder request = m_backend.from(kNotes);
-        request.remove().eq(QStringLiteral("id"), QString::fromStdString(noteId));
-        co_await request.execute();
-    } catch (...) {
-        rethrowWithPrefix("Failed to delete note: ");
-    }
+    RestBuilder request = m_backend.from(kNotes);
+    request.remove().eq(QStringLiteral("id"), QString::fromStdString(noteId));
+    co_await writeNamedRow(std::move(request), std::move(noteId), "Failed to delete note: ");
 }
 
 } // namespace tavrin

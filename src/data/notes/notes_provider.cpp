@@ -17,6 +17,12 @@ QCoro::Task<std::vector<Note>> fetchNotesOf(BackendClient *backend, std::string 
 NotesProvider::NotesProvider(BackendClient &backend, QString cardId, QObject *parent)
     : FutureProvider<std::vector<Note>>(
           [backend = &backend, id = cardId.toStdString()] { return fetchNotesOf(backend, id); },
-          Lifetime::KeepAlive, parent) {}
+          Lifetime::KeepAlive, parent) {
+    connect(this, &ProviderBase::watchersChanged, this, [this] {
+        if (watchers() == 1 && peek().hasError() && !peek().isLoading()) {
+            invalidate();
+        }
+    });
+}
 
 } // namespace tavrin

@@ -1,7 +1,7 @@
 #pragma once
 
 // The notes of one card (a family member per card id): fetched on first read, kept until
-// invalidated.
+// invalidated. A failed read is not kept: the next view that opens the notes reads them again.
 
 #include "models/note.h"
 #include "platform/state/future_provider.h"

@@ -16,19 +16,19 @@ void TagUsageNotifier::setValue(Value value) {
 }
 
 void TagUsageNotifier::setFailed(std::exception_ptr failure) {
-    ++m_generation;
+    // The failure is the latest word: a load still out is dropped.
+    m_answers.load();
     setValue(failedValue<std::vector<TagUsage>>(failure));
     emit settled();
 }
 
 QCoro::Task<> TagUsageNotifier::loadTagsAsync() {
-    const quint64 generation = ++m_generation;
+    const LateAnswerGuard::Ticket ticket = m_answers.load();
     setValue(Value::loading());
-    QPointer<TagUsageNotifier> self(this);
     QCoro::Task<std::vector<TagUsage>> reading = m_repository.fetchUserTags();
     Value read = co_await valueOfRead(std::move(reading));
     // A later load (or a user change) has taken over: its answer is the one to show.
-    if (!self || generation != m_generation) {
+    if (!ticket.current()) {
         co_return;
     }
     setValue(std::move(read));
@@ -36,14 +36,14 @@ QCoro::Task<> TagUsageNotifier::loadTagsAsync() {
 }
 
 QCoro::Task<> TagUsageNotifier::deleteTagAsync(std::string tag) {
-    QPointer<TagUsageNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     std::exception_ptr failure;
     try {
         co_await m_repository.deleteTagEverywhere(std::move(tag));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    if (!ticket.current()) {
         co_return;
     }
     if (failure) {
@@ -54,14 +54,14 @@ QCoro::Task<> TagUsageNotifier::deleteTagAsync(std::string tag) {
 }
 
 QCoro::Task<> TagUsageNotifier::renameTagAsync(std::string oldTag, std::string newTag) {
-    QPointer<TagUsageNotifier> self(this);
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     std::exception_ptr failure;
     try {
         co_await m_repository.renameTagEverywhere(std::move(oldTag), std::move(newTag));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    if (!ticket.current()) {
         co_return;
     }
     if (failure) {
@@ -72,7 +72,7 @@ QCoro::Task<> TagUsageNotifier::renameTagAsync(std::string oldTag, std::string n
 }
 
 void TagUsageNotifier::invalidate() {
-    ++m_generation;
+    m_answers.ownerGone();
     setValue(Value::loading());
     emit settled();
 }

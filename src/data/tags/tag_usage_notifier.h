@@ -4,6 +4,7 @@
 // tags page loads it on every visit, so the card editor's suggestions are there only after that.
 // Renaming and deleting reload the list; any failure turns it into its error state.
 
+#include "data/late_answers.h"
 #include "data/tags/tag_repository.h"
 #include "platform/state/async_value.h"
 #include "platform/state/provider.h"
@@ -40,7 +41,8 @@ private:
 
     const TagRepository &m_repository;
     Value m_value = Value::loading();
-    quint64 m_generation = 0;
+    // Loads and writes drop answers that no longer belong (a later load, another user).
+    LateAnswerGuard m_answers;
 };
 
 // The new name a rename dialog's text asks for: the text without surrounding white space, or

@@ -106,6 +106,15 @@ void CollectionEditDialogState::setParentId(const QString &value) {
 }
 
 void CollectionEditDialogState::rebuildOptions() {
+    if (!m_editing && !m_collectionId.isEmpty() && m_collections) {
+        // Opened while the list was being read: the collection's values arrive with it.
+        m_editing = m_collections->find(m_collectionId.toStdString());
+        if (m_editing) {
+            m_form = collectionFormFor(m_editing);
+            emit collectionChanged();
+            emit formChanged();
+        }
+    }
     const std::vector<Collection> *list = nullptr;
     if (m_collections) {
         const CollectionListNotifier::Value &value = m_collections->peek();
@@ -162,6 +171,9 @@ void CollectionEditDialogState::save() {
 
 QCoro::Task<bool> CollectionEditDialogState::saveAsync() {
     if (m_saving || !m_collections) {
+        co_return false;
+    }
+    if (!isNew() && !m_editing) {
         co_return false;
     }
     const std::optional<Collection> result =

@@ -48,7 +48,9 @@ public:
 
     QString collectionId() const { return m_collectionId; }
     void setCollectionId(const QString &id);
-    bool isNew() const { return !m_editing.has_value(); }
+    // A dialog opened for a collection edits it even while the list is being read again: its
+    // values arrive with the list, and until then nothing is saved.
+    bool isNew() const { return m_collectionId.isEmpty(); }
     QString title() const;
     QString saveLabel() const;
     QString name() const { return m_form.name; }

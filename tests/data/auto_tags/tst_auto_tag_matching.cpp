@@ -233,9 +233,9 @@ void TstAutoTagMatching::applyMakesOneWritePerMatchingRule_data() {
         << QList<AutoTagRule>{none, qt} << QStringList{u"1,2,4|qt"_s} << 1 << 3;
     QTest::addRow("two rules on overlapping cards")
         << QList<AutoTagRule>{qt, docs} << QStringList{u"1,2,4|qt"_s, u"2,3|docs,read"_s} << 2 << 4;
-    QTest::addRow("rule without tags writes nothing")
-        << QList<AutoTagRule>{rule({condition(F::domain, O::equals, "qt.io")}, {})} << QStringList{} << 0
-        << 0;
+    QTest::addRow("matching rule without tags writes nothing and still counts")
+        << QList<AutoTagRule>{rule({condition(F::domain, O::equals, "qt.io")}, {})} << QStringList{} << 1
+        << 3;
 }
 
 void TstAutoTagMatching::applyMakesOneWritePerMatchingRule() {

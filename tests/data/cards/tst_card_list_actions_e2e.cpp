@@ -39,6 +39,22 @@ QCoro::Task<> recordCancel(std::shared_ptr<QList<Scheduled>> log, QString id) {
     co_return;
 }
 
+// Trashes each card and at once asks for its undo, as a user pressing "Отменить" right away; how
+// many undos went through.
+QCoro::Task<int> trashAndUndoEach(CardListNotifier *list, QStringList ids) {
+    std::vector<QCoro::Task<bool>> undos;
+    for (const QString &id : ids) {
+        list->moveCardToTrash(id);
+        undos.push_back(list->restoreCardsAsync(QStringList{id}));
+    }
+    int restored = 0;
+    for (QCoro::Task<bool> &undo : undos) {
+        const bool done = co_await std::move(undo);
+        restored += done ? 1 : 0;
+    }
+    co_return restored;
+}
+
 QCoro::Task<Card> addAutoTag(Card card) {
     card.tags.push_back("auto");
     co_return card;
@@ -56,6 +72,8 @@ private slots:
     void toggleFavoriteOfAnUnknownIdSendsNothing();
     void trashRemovesRowsAndUpdatesCounts();
     void failedTrashIsTheErrorStateUntilReload();
+    void undoAtOnceFollowsItsTrashRequest();
+    void writeAnsweredAfterAUserSwitchChangesNothing();
     void saveReplacesEveryCopyInPlace();
     void addPutsTheStoredCardFirst();
     void reminderPatchesAndSchedules();
@@ -175,6 +193,41 @@ void TstCardListActionsE2e::failedTrashIsTheErrorStateUntilReload() {
     QCOMPARE(runTask(list.reloadCardsAsync()), std::string());
     QCOMPARE(list.status(), CardListNotifier::Ready);
     QCOMPARE(fixture->model().count(), 3);
+}
+
+void TstCardListActionsE2e::undoAtOnceFollowsItsTrashRequest() {
+    const auto fixture = CardListFixture::create(m_backend, u"undo"_s, 20);
+    CardListNotifier &list = fixture->list();
+    QCOMPARE(runTask(list.loadCardsAsync()), std::string());
+    const QStringList ids = fixture->model().ids();
+    QCOMPARE(ids.size(), 20);
+    QCOMPARE(QCoro::waitFor(trashAndUndoEach(&list, ids)), 20);
+    const auto trash = runToEnd(fixture->data->cardRepository().fetchTrash());
+    QVERIFY2(trash.value, trash.error.c_str());
+    QCOMPARE(trash.value->size(), std::size_t(0));
+    QVERIFY(
+        waitFor([&list] { return list.status() == CardListNotifier::Ready && list.cards().size() == 20; }));
+}
+
+// Another user signs in while a card is being added: the answer arrives for a list that is no
+// longer the one it was sent for, and the new user's list stays as it loaded.
+void TstCardListActionsE2e::writeAnsweredAfterAUserSwitchChangesNothing() {
+    const auto fixture = CardListFixture::create(m_backend, u"switch"_s, 2);
+    CardListNotifier &list = fixture->list();
+    QCOMPARE(runTask(list.loadCardsAsync()), std::string());
+    fixture->relay->addRule({QByteArrayLiteral("POST /rest/v1/bookmarks"), std::chrono::milliseconds(600)});
+    Card card;
+    card.title = "late";
+    card.url = "https://late.test/";
+    auto adding = list.addCardAsync(card);
+    list.invalidate();
+    QCOMPARE(runTask(list.loadCardsAsync()), std::string());
+    const QStringList loaded = fixture->model().ids();
+    const auto added = QCoro::waitFor(std::move(adding));
+    fixture->relay->clearRules();
+    QVERIFY(!added.has_value());
+    QCOMPARE(fixture->model().ids(), loaded);
+    QCOMPARE(list.status(), CardListNotifier::Ready);
 }
 
 void TstCardListActionsE2e::saveReplacesEveryCopyInPlace() {

@@ -41,6 +41,7 @@ private slots:
     void cleanupTestCase();
     void notesRoundTrip();
     void notesProviderKeepsItsList();
+    void notesLoadAgainAfterAFailure();
     void attachmentsOldestFirstAndDeleteRemovesTheFile();
     void failedAttachmentRowDeleteLeavesTheFile();
     void highlightsNewestFirstAndRemoved();
@@ -132,6 +133,28 @@ void TstSmallRepositoriesE2e::notesProviderKeepsItsList() {
     const auto fresh = runToEnd(provider.future());
     QVERIFY2(fresh.value && fresh.value->size() == 1, fresh.error.c_str());
     QCOMPARE(m_fixture->relay->countRequests(notesRead), before + 2);
+}
+
+// A failed read is not kept: the notes opened again are read again (and then kept).
+void TstSmallRepositoriesE2e::notesLoadAgainAfterAFailure() {
+    const auto cards = runToEnd(m_fixture->data->cardRepository().fetchCards());
+    QVERIFY2(cards.value && cards.value->size() == 2, cards.error.c_str());
+    const QString card = QString::fromStdString(cards.value->back().id);
+    insertRow(u"notes"_s, Json{{"bookmark_id", cards.value->back().id}, {"content", "kept"}});
+    NotesProvider &provider = m_fixture->data->notes(card);
+
+    m_fixture->relay->addRule({QByteArrayLiteral("GET /rest/v1/notes"), {}, true});
+    provider.acquire();
+    const auto failed = runToEnd(provider.future());
+    m_fixture->relay->clearRules();
+    QVERIFY(!failed.value);
+    provider.release();
+
+    provider.acquire();
+    const auto loaded = runToEnd(provider.future());
+    provider.release();
+    QVERIFY2(loaded.value, loaded.error.c_str());
+    QCOMPARE(loaded.value->size(), std::size_t(1));
 }
 
 void TstSmallRepositoriesE2e::attachmentsOldestFirstAndDeleteRemovesTheFile() {

@@ -4,10 +4,12 @@
 
 #include "card_list_fixture.h"
 #include "organisation/reminders/core/reminder_format.h"
+#include "organisation/reminders/core/reminder_sheet_state.h"
 #include "organisation/reminders/core/reminders_page_state.h"
 #include "support/run_to_end.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 #include <chrono>
 
@@ -45,6 +47,7 @@ private slots:
     void emptyWhenNothingIsAhead();
     void removingFromARowClearsTheReminder();
     void failedLoadIsTheErrorView();
+    void quickChoiceIsTheOneShown();
 
 private:
     LocalBackend m_backend;
@@ -129,6 +132,36 @@ void TstRemindersPageE2e::failedLoadIsTheErrorView() {
     fixture->relay->clearRules();
     page.refresh();
     QTRY_COMPARE(page.status(), RemindersPageState::Empty);
+}
+
+// The sheet shows its quick choices at 16:59 ("Сегодня вечером" among them) and the tap comes at
+// 17:00, when that choice has left the list: the tapped "Завтра утром" is what is stored.
+void TstRemindersPageE2e::quickChoiceIsTheOneShown() {
+    const auto fixture = CardListFixture::create(m_backend, u"quick"_s, 1);
+    const std::string card = runToEnd(fixture->data->cardRepository().fetchCards()).value.value().at(0).id;
+    CivilTime civil = DateTime::nowLocal().plus(24h * 2).civil();
+    civil.hour = 16;
+    civil.minute = 59;
+    civil.second = 0;
+    civil.microsecond = 0;
+    auto now = std::make_shared<DateTime>(DateTime::local(civil));
+    ReminderSheetState sheet(&fixture->list(), [now] { return *now; });
+    sheet.setCardId(QString::fromStdString(card));
+    const QVariantList shown = sheet.quickChoices();
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown.at(2).toMap().value(u"label"_s).toString(), u"Завтра утром"_s);
+
+    *now = now->plus(1min);
+    QSignalSpy finished(&sheet, &ReminderSheetState::finished);
+    sheet.applyQuickChoice(2);
+    QVERIFY(finished.wait(10000));
+    const auto stored = runToEnd(fixture->data->cardRepository().fetchCard(card));
+    QVERIFY2(stored.value && stored.value->has_value(), stored.error.c_str());
+    const CivilTime at = (*stored.value)->remindAt.value().toLocal().civil();
+    QCOMPARE(at.hour, 9);
+    QCOMPARE(at.minute, 0);
+    QCOMPARE(QDate(int(at.year), at.month, at.day),
+             QDate(int(civil.year), civil.month, civil.day).addDays(1));
 }
 
 QTEST_GUILESS_MAIN(TstRemindersPageE2e)

@@ -26,22 +26,42 @@ QString withSkipped(QString text, int skipped) {
     return text;
 }
 
-QCoro::Task<> restoreThenReload(QPointer<BackendClient> backend, QPointer<CardListNotifier> list,
-                                std::vector<std::string> ids) {
-    if (!backend) {
-        co_return;
+using Report = CardListNotifier::WriteReport;
+using BulkWrite = std::function<QCoro::Task<Report>(CardListNotifier &)>;
+
+// The write on the list; without a list (a view on its own) there is nothing to wait for.
+QCoro::Task<Report> sendTo(QPointer<CardListNotifier> list, BulkWrite write, int count) {
+    if (!list) {
+        co_return Report{.done = count};
     }
-    bool restored = false;
-    try {
-        const CardRepository repository(*backend);
-        co_await repository.restoreBookmarks(std::move(ids));
-        restored = true;
-    } catch (...) {
-        // The cards stay in the trash, where the user finds them.
+    const Report report = co_await write(*list);
+    co_return report;
+}
+
+// The confirmation of a bulk write once the backend answered: the cards it changed, with those
+// left out before sending and those its rules refused counted as skipped. Nothing when the write
+// failed (the list shows the error) or the page is gone; a plain refusal when nothing changed.
+// The id of the snack bar shown, 0 for none.
+QCoro::Task<int>
+confirmWhenDone(QCoro::Task<Report> writing, QPointer<SnackBarController> snackBars, QPointer<QObject> page,
+                bool pageShown, int skipped,
+                std::function<int(SnackBarController &, const Report &, int skipped)> confirm) {
+    const Report report = co_await std::move(writing);
+    if (report.failed || report.dropped || !snackBars || !pageShown || !page) {
+        co_return 0;
     }
-    if (restored && list) {
-        list->reloadCards();
+    if (report.done == 0 && report.refused > 0) {
+        snackBars->show(nothingEditableMessage());
+        co_return 0;
     }
+    co_return confirm(*snackBars, report, skipped + report.refused);
+}
+
+std::function<int(SnackBarController &, const Report &, int)>
+plainConfirmation(std::function<QString(int skipped)> text) {
+    return [text = std::move(text)](SnackBarController &bars, const Report &, int skipped) {
+        return bars.show(text(skipped));
+    };
 }
 
 } // namespace
@@ -167,25 +187,17 @@ bool BulkCardActions::isShown(QObject *page) {
     return !item || item->isVisible();
 }
 
-void BulkCardActions::confirm(const QString &text, bool pageShown) const {
-    // A page that is no longer shown gets no snack bar.
-    if (pageShown && m_parts.snackBars) {
-        m_parts.snackBars->show(text);
-    }
-}
-
 bool BulkCardActions::trashCards(const QStringList &ids, int skipped) {
     if (refuseWhenEmpty(ids)) {
         return false;
     }
-    if (m_parts.list) {
-        m_parts.list->moveCardsToTrash(ids);
-    }
     endSelection();
-    if (SnackBarController *bars = m_parts.snackBars) {
-        const QPointer<BulkCardActions> self(this);
-        const int id = bars->show(
-            trashedMessage(static_cast<int>(ids.size()), skipped), QStringLiteral("Отменить"),
+    // The undo is offered once the backend has answered, for the cards it did trash.
+    const QPointer<BulkCardActions> self(this);
+    BulkWrite write = [ids](CardListNotifier &list) { return list.moveCardsToTrashReported(ids); };
+    auto confirm = [self, ids](SnackBarController &bars, const Report &report, int left) {
+        const int id = bars.show(
+            trashedMessage(report.done, left), QStringLiteral("Отменить"),
             [self, ids] {
                 if (self) {
                     self->restoreCards(ids);
@@ -193,8 +205,11 @@ bool BulkCardActions::trashCards(const QStringList &ids, int skipped) {
             },
             kBulkUndoVisibleMs);
         // It carries an action, which would keep it open: it is closed explicitly.
-        QTimer::singleShot(kBulkUndoVisibleMs, bars, [bars, id] { bars->close(id); });
-    }
+        QTimer::singleShot(kBulkUndoVisibleMs, &bars, [bars = &bars, id] { bars->close(id); });
+        return id;
+    };
+    confirmWhenDone(sendTo(m_parts.list, std::move(write), static_cast<int>(ids.size())), m_parts.snackBars,
+                    this, true, skipped, std::move(confirm));
     return true;
 }
 
@@ -202,13 +217,10 @@ bool BulkCardActions::favoriteCards(const QStringList &ids, int skipped) {
     if (refuseWhenEmpty(ids)) {
         return false;
     }
-    if (m_parts.list) {
-        m_parts.list->addCardsToFavorites(ids);
-    }
     endSelection();
-    if (m_parts.snackBars) {
-        m_parts.snackBars->show(favoritedMessage(skipped));
-    }
+    BulkWrite write = [ids](CardListNotifier &list) { return list.addCardsToFavoritesReported(ids); };
+    confirmWhenDone(sendTo(m_parts.list, std::move(write), static_cast<int>(ids.size())), m_parts.snackBars,
+                    this, true, skipped, plainConfirmation([](int left) { return favoritedMessage(left); }));
     return true;
 }
 
@@ -222,11 +234,12 @@ bool BulkCardActions::addTags(const QStringList &ids, int skipped, const QString
     }
     // Asked before the selection ends, which hides the bar.
     const bool shown = isShown(page);
-    if (m_parts.list) {
-        m_parts.list->addTagsToCards(ids, tags);
-    }
     endSelection();
-    confirm(tagsAddedMessage(static_cast<int>(tags.size()), skipped), shown);
+    BulkWrite write = [ids, tags](CardListNotifier &list) { return list.addTagsToCardsReported(ids, tags); };
+    const auto tagCount = static_cast<int>(tags.size());
+    confirmWhenDone(sendTo(m_parts.list, std::move(write), static_cast<int>(ids.size())), m_parts.snackBars,
+                    page, shown, skipped,
+                    plainConfirmation([tagCount](int left) { return tagsAddedMessage(tagCount, left); }));
     return true;
 }
 
@@ -236,17 +249,21 @@ bool BulkCardActions::moveCards(const QStringList &ids, int skipped, const QStri
         return false;
     }
     const bool shown = isShown(page);
-    if (m_parts.list) {
-        m_parts.list->moveCardsToCollection(ids, collectionId);
-    }
     endSelection();
-    confirm(movedMessage(skipped), shown);
+    const std::optional<QString> target =
+        collectionId.isEmpty() ? std::nullopt : std::optional<QString>(collectionId);
+    BulkWrite write = [ids, target](CardListNotifier &list) {
+        return list.moveCardsToCollectionReported(ids, target);
+    };
+    confirmWhenDone(sendTo(m_parts.list, std::move(write), static_cast<int>(ids.size())), m_parts.snackBars,
+                    page, shown, skipped, plainConfirmation([](int left) { return movedMessage(left); }));
     return true;
 }
 
 void BulkCardActions::restoreCards(QStringList ids) {
-    std::vector<std::string> keys = toStdStrings(ids);
-    restoreThenReload(m_parts.backend, m_parts.list, std::move(keys));
+    if (m_parts.list) {
+        m_parts.list->restoreCardsAsync(std::move(ids));
+    }
 }
 
 } // namespace tavrin

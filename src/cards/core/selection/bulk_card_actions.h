@@ -1,8 +1,9 @@
 #pragma once
 
 // The selection bar's actions on every selected card at once: move to a collection, mark as
-// favourites, add tags, move to the trash with undo. Each hands the ids to the card list without
-// waiting, ends the selection at once and confirms in a snack bar.
+// favourites, add tags, move to the trash with undo. Each hands the ids to the card list, ends the
+// selection at once and confirms in a snack bar once the backend has answered, counting the cards
+// its rules refused among the skipped ones.
 //
 // Cards the user may not change (of a collection shared with them as a reader) are left out of
 // every action, and the snack bar says how many were left; when none of the selection may be
@@ -92,8 +93,8 @@ public:
     Q_INVOKABLE bool moveCards(const QStringList &ids, int skipped, const QString &collectionId,
                                QObject *page);
 
-    // The undo of the trash snack bar: restores, then reloads the card list; a failure shows
-    // nothing and skips the reload.
+    // The undo of the trash snack bar: restores (after the trash request), then reloads the card
+    // list; a failure shows nothing.
     void restoreCards(QStringList ids);
 
 private:
@@ -101,7 +102,6 @@ private:
     void endSelection() const;
     // Whether the page (a view) is still shown: it exists and, for an item, is visible.
     static bool isShown(QObject *page);
-    void confirm(const QString &text, bool pageShown) const;
 
     Parts m_parts;
 };

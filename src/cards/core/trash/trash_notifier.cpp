@@ -2,6 +2,7 @@
 
 #include "common/string_lists.h"
 #include "data/cards/card_repository.h"
+#include "data/refused_write.h"
 #include "data/repository_error.h"
 #include "platform/state/provider_scope.h"
 
@@ -92,14 +93,13 @@ void TrashNotifier::removeIds(const QStringList &ids) {
 }
 
 QCoro::Task<> TrashNotifier::loadTrashAsync() {
-    const quint64 generation = ++m_generation;
+    const LateAnswerGuard::Ticket ticket = m_answers.load();
     m_items.clear();
     setStatus(Loading);
-    QPointer<TrashNotifier> self(this);
     std::exception_ptr failure;
     try {
         std::vector<Card> cards = co_await m_repository.fetchTrash();
-        if (!self || generation != m_generation) {
+        if (!ticket.current()) {
             co_return;
         }
         m_items.reset(std::move(cards));
@@ -108,7 +108,7 @@ QCoro::Task<> TrashNotifier::loadTrashAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self && generation == m_generation) {
+    if (failure && ticket.current()) {
         setFailed(failure);
     }
 }
@@ -117,15 +117,30 @@ void TrashNotifier::loadTrash() {
     loadTrashAsync();
 }
 
-QCoro::Task<TrashNotifier::Outcome> TrashNotifier::awaitWrite(QCoro::Task<> write) {
-    QPointer<TrashNotifier> self(this);
+QCoro::Task<TrashNotifier::Outcome> TrashNotifier::awaitWrite(QCoro::Task<> write, QStringList *done) {
+    // Another user's trash, or none: nothing of this answer applies any more.
+    const LateAnswerGuard::Ticket ticket = m_answers.write();
     std::exception_ptr failure;
     try {
         co_await std::move(write);
+    } catch (const RefusedWrite &refusal) {
+        failure = std::current_exception();
+        if (done != nullptr) {
+            *done = toQStringList(refusal.done());
+        }
     } catch (...) {
         failure = std::current_exception();
+        if (done != nullptr) {
+            done->clear();
+        }
     }
-    if (failure && self) {
+    if (!ticket.current()) {
+        co_return Outcome::Gone;
+    }
+    if (failure) {
+        if (done != nullptr) {
+            removeIds(*done);
+        }
         setFailed(failure);
     }
     co_return failure ? Outcome::Failed : Outcome::Done;
@@ -144,12 +159,13 @@ QCoro::Task<TrashNotifier::Outcome> TrashNotifier::writeTrashedCards(QStringList
     if (acted.isEmpty()) {
         co_return Outcome::Nothing;
     }
-    QPointer<TrashNotifier> self(this);
     const bool restore = write == TrashWrite::Restore;
     QCoro::Task<> writing = restore ? m_repository.restoreBookmarks(toStdStrings(acted))
                                     : m_repository.permanentDeleteBookmarks(toStdStrings(acted));
-    const Outcome outcome = co_await awaitWrite(std::move(writing));
-    if (self && outcome == Outcome::Done) {
+    // The cards the backend did change leave the list even when it refused others.
+    QStringList done = acted;
+    const Outcome outcome = co_await awaitWrite(std::move(writing), &done);
+    if (outcome == Outcome::Done) {
         removeIds(acted);
         // Restored cards count in the sections again; deleted ones were counted nowhere.
         if (restore && m_invalidateCounts) {
@@ -160,14 +176,13 @@ QCoro::Task<TrashNotifier::Outcome> TrashNotifier::writeTrashedCards(QStringList
 }
 
 QCoro::Task<TrashNotifier::Outcome> TrashNotifier::purgeTrashAsync() {
-    QPointer<TrashNotifier> self(this);
     QCoro::Task<> writing = m_repository.emptyTrash();
     const Outcome outcome = co_await awaitWrite(std::move(writing));
-    if (!self || outcome != Outcome::Done) {
+    if (outcome != Outcome::Done) {
         co_return outcome;
     }
     // A load still out would bring back what was just deleted.
-    ++m_generation;
+    m_answers.load();
     m_items.clear();
     setShownCount(0);
     setStatus(Ready);
@@ -175,7 +190,7 @@ QCoro::Task<TrashNotifier::Outcome> TrashNotifier::purgeTrashAsync() {
 }
 
 void TrashNotifier::invalidate() {
-    ++m_generation;
+    m_answers.ownerGone();
     m_items.clear();
     setShownCount(std::nullopt);
     setStatus(Loading);

@@ -9,6 +9,7 @@
 // those must never reach the permanent delete.
 
 #include "data/cards/card_list_model.h"
+#include "data/late_answers.h"
 #include "platform/state/provider.h"
 
 #include <QCoro/QCoroTask>
@@ -40,7 +41,9 @@ public:
 
     // What an operation came to: done, nothing to do (no loaded id among those given), or failed
     // (the list shows the error).
-    enum class Outcome { Done, Nothing, Failed };
+    // Gone: the answer came after another user signed in (or the trash went away); it changed
+    // nothing shown.
+    enum class Outcome { Done, Nothing, Failed, Gone };
 
     // `invalidateCounts` marks the navigation counts stale after a restore.
     TrashNotifier(const CardRepository &repository, std::function<void()> invalidateCounts,
@@ -88,7 +91,8 @@ private:
     enum class TrashWrite { Restore, Delete };
     QCoro::Task<Outcome> writeTrashedCards(QStringList ids, TrashWrite write);
     // Awaits a write to the trash: Done, or Failed with the error shown (while this is here).
-    QCoro::Task<Outcome> awaitWrite(QCoro::Task<> write);
+    // `done`, when given, holds the ids written and becomes the ones the backend did change.
+    QCoro::Task<Outcome> awaitWrite(QCoro::Task<> write, QStringList *done = nullptr);
     void setStatus(Status status);
     void setFailed(std::exception_ptr error);
     void setShownCount(std::optional<int> count);
@@ -101,7 +105,8 @@ private:
     QString m_errorText;
     std::exception_ptr m_error;
     std::optional<int> m_shownCount;
-    quint64 m_generation = 0;
+    // Loads and writes drop answers that no longer belong (a later load, another user).
+    LateAnswerGuard m_answers;
 };
 
 } // namespace tavrin

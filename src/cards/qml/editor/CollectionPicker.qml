@@ -84,7 +84,7 @@ Item {
 
         Repeater {
             model: picker.collections
-            delegate: MenuItem {
+            delegate: AppMenuItem {
                 required property var modelData
                 required property int index
                 objectName: "collectionOption"

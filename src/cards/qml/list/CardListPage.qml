@@ -198,7 +198,7 @@ Page {
         SelectionActionBar {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
-            canEditCard: function (id) { return pageState.canEditCard(id) }
+            canEditCard: function (id) { return pageState.mayActOn(id) }
         }
     }
 

@@ -159,6 +159,7 @@ Flickable {
                 OutlinedButton {
                     objectName: "favoriteButton"
                     Layout.fillWidth: true
+                    visible: view.pageState.canEdit
                     text: view.card.isFavorite ? "В избранном" : "В избранное"
                     iconName: view.card.isFavorite ? "star" : "star_border"
                     onClicked: view.pageState.toggleFavorite()
@@ -228,6 +229,7 @@ Flickable {
             ActionTile {
                 objectName: "reminderTile"
                 Layout.fillWidth: true
+                visible: view.pageState.canEdit
                 iconName: view.card.hasActiveReminder ? "notifications_active" : "notifications_none"
                 label: "Напомнить"
                 highlighted: view.card.hasActiveReminder === true
@@ -251,6 +253,8 @@ Flickable {
             sourceComponent: view.aiPanel
             onLoaded: {
                 item.cardId = Qt.binding(function () { return view.card.id || "" })
+                if (item.canEdit !== undefined)
+                    item.canEdit = Qt.binding(function () { return view.pageState.canEdit })
                 item.cardUpdated.connect(view.pageState.refresh)
             }
         }

@@ -23,8 +23,7 @@ Page {
                            function (result) { if (result === true) onYes() })
     }
     function confirmDeleteForever(ids) {
-        if (ids.length === 0)
-            return
+        // Asked even for an empty selection: confirming it deletes nothing.
         confirm("Удалить навсегда?", pageState.deleteForeverText(ids.length), "Удалить",
                 function () { pageState.deleteForever(ids) })
     }

@@ -11,6 +11,8 @@ Item {
     id: panel
 
     property string cardId
+    // Whether the user may change the card: "Нейротеги" is offered only then.
+    property bool canEdit: true
     // The card page takes no room for a hidden panel.
     readonly property bool shown: aiState.enabled
     readonly property alias panelState: aiState
@@ -62,6 +64,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.fillHeight: true
+            visible: panel.canEdit
             text: "Нейротеги"
             iconName: "sell"
             enabled: !aiState.busy

@@ -138,9 +138,10 @@ Popup {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                // Links in a user's file lead nowhere from here.
-                textFormat: TextEdit.MarkdownText
-                text: viewer.markdown
+                // Links in a user's file lead nowhere from here, and its pictures are not
+                // fetched: the file comes as HTML that names nothing to load.
+                textFormat: TextEdit.RichText
+                text: viewer.markdownHtml
                 font: Theme.bodyLarge
                 color: Theme.onSurface
                 selectionColor: Theme.primaryContainer

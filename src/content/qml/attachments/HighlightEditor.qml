@@ -15,6 +15,8 @@ FocusScope {
     property string label
     property string color: "yellow"
     property string errorText
+    // The save this editor started (0: none yet); answers to other saves are not its own.
+    property int request: 0
 
     signal finished(var result)
 
@@ -26,8 +28,14 @@ FocusScope {
 
     Connections {
         target: dialog.pdfState
-        function onSaved() { dialog.finished(true) }
-        function onFailed(message) { dialog.errorText = message }
+        function onSaved(request) {
+            if (request !== 0 && request === dialog.request)
+                dialog.finished(true)
+        }
+        function onFailed(message, request) {
+            if (request !== 0 && request === dialog.request)
+                dialog.errorText = message
+        }
     }
 
     ColumnLayout {
@@ -115,7 +123,7 @@ FocusScope {
                 enabled: !dialog.pdfState.saving
                 onClicked: {
                     dialog.errorText = ""
-                    dialog.pdfState.saveHighlight(passage.text, note.text, dialog.color)
+                    dialog.request = dialog.pdfState.saveHighlight(passage.text, note.text, dialog.color)
                 }
             }
         }

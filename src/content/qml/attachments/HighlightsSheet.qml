@@ -22,7 +22,10 @@ Item {
 
     Connections {
         target: sheet.pdfState
-        function onFailed(message) { sheet.errorText = message }
+        function onFailed(message, request) {
+            if (request === 0)
+                sheet.errorText = message
+        }
     }
 
     ColumnLayout {

@@ -85,7 +85,7 @@ Page {
                     y: sizeButton.height
                     Repeater {
                         model: reader.fontSizes
-                        MenuItem {
+                        AppMenuItem {
                             required property var modelData
                             objectName: "fontSize" + modelData
                             text: reader.fontSizeLabel(modelData)

@@ -39,7 +39,7 @@ ColumnLayout {
             onTextEdited: members.email = text
             onAccepted: members.invite()
         }
-        ComboBox {
+        AppComboBox {
             objectName: "inviteRole"
             Layout.fillWidth: inviteRow.narrow
             Layout.preferredWidth: 140

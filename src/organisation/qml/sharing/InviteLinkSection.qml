@@ -22,7 +22,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
 
-        ComboBox {
+        AppComboBox {
             objectName: "linkRole"
             width: 140
             enabled: !invites.busy
@@ -30,7 +30,7 @@ ColumnLayout {
             currentIndex: invites.roleIndex
             onActivated: (index) => invites.roleIndex = index
         }
-        ComboBox {
+        AppComboBox {
             objectName: "linkLifetime"
             width: 120
             enabled: !invites.busy

@@ -91,7 +91,9 @@ QDate ReminderSheetState::lastDate() const {
 
 QVariantList ReminderSheetState::quickChoices() const {
     QVariantList list;
+    m_shownChoices.clear();
     for (const ReminderQuickChoice &choice : reminderQuickChoices(m_now())) {
+        m_shownChoices.push_back(choice.time);
         QVariantMap entry;
         entry[QStringLiteral("label")] = choice.label;
         entry[QStringLiteral("dateText")] = formatReminderDateTime(choice.time);
@@ -114,9 +116,11 @@ void ReminderSheetState::apply(const QDate &day, int hour, int minute) {
 }
 
 void ReminderSheetState::applyQuickChoice(int index) {
-    const std::vector<ReminderQuickChoice> choices = reminderQuickChoices(m_now());
-    if (index >= 0 && static_cast<std::size_t>(index) < choices.size()) {
-        write(choices[static_cast<std::size_t>(index)].time);
+    if (m_shownChoices.empty()) {
+        quickChoices();
+    }
+    if (index >= 0 && static_cast<std::size_t>(index) < m_shownChoices.size()) {
+        write(m_shownChoices[static_cast<std::size_t>(index)]);
     }
 }
 

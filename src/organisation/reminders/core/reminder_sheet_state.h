@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tavrin {
 
@@ -60,7 +61,7 @@ public:
     QDateTime initialDay() const { return noonOf(initialDate()); }
     QDateTime firstDay() const { return noonOf(firstDate()); }
     QDateTime lastDay() const { return noonOf(lastDate()); }
-    // {label, dateText} for each choice.
+    // {label, dateText} for each choice, as of now; the times shown are the ones a tap stores.
     QVariantList quickChoices() const;
     bool busy() const noexcept { return m_busy; }
 
@@ -75,6 +76,8 @@ public:
     Q_INVOKABLE void applyDay(int year, int month, int day, int hour, int minute) {
         apply(QDate(year, month, day), hour, minute);
     }
+    // The choice of that index as last shown (a minute later the list may differ: at 17:00
+    // "Сегодня вечером" leaves it).
     Q_INVOKABLE void applyQuickChoice(int index);
     Q_INVOKABLE void clear();
 
@@ -94,6 +97,8 @@ private:
     std::function<DateTime()> m_now;
     QString m_cardId;
     bool m_busy = false;
+    // The times of the quick choices the sheet last showed.
+    mutable std::vector<DateTime> m_shownChoices;
 };
 
 } // namespace tavrin
