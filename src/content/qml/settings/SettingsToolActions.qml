@@ -1,0 +1,14 @@
+import QtQuick
+
+// The actions of the settings tiles whose tools live elsewhere: the one place where each tool's
+// call goes once that tool exists. Until then a tile shows the "not yet" panel named after it.
+QtObject {
+    // Shows the "not yet" panel with a title; given by the screen.
+    property var notBuilt: function (title) {}
+
+    function importBookmarks() { notBuilt("Импорт закладок") }
+    function exportBookmarks() { notBuilt("Экспорт закладок") }
+    function importChatExport() { notBuilt("Импорт чата Telegram") }
+    function refreshMissingPreviews() { notBuilt("Обновить превью карточек") }
+    function checkForUpdates() { notBuilt("Проверить обновления") }
+}
