@@ -1,7 +1,8 @@
 // The statistics screen on an account of 10,000 cards against the local backend: from the
-// screen's state being made to its figures shown (every live card read in chunks of 1,000 by key,
-// then counted). The target is 300 ms. The baseline is the same chunk requests read as bare JSON
-// in the same run, so the ratio shows what decoding and counting add to the backend's reads.
+// screen's state being made to its figures shown (the backend counts, one answer). The target is
+// 300 ms. Measured beside it in the same run: the same answer read as bare JSON (what the client
+// adds), and every live card read in chunks of 1,000 by id (the figures counted on the client
+// instead, as before).
 //
 // Needs the local backend: TAVRIN_BACKEND_ENV names its env file
 // (scripts/local-backend.sh start <dir> writes <dir>/backend.env).
@@ -33,11 +34,23 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double rawReadMs(BackendClient &client) {
+double rpcMs(BackendClient &client) {
+    QElapsedTimer timer;
+    timer.start();
+    const Json since{{"p_since", formatDateTime(DateTime::nowUtc().plus(-std::chrono::hours(30 * 24)))}};
+    const auto answer = runToEnd(client.rpc(QStringLiteral("card_statistics"), since).execute());
+    if (!answer.value) {
+        std::fprintf(stderr, "bare read failed: %s\n", answer.error.c_str());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double pagedReadMs(BackendClient &client) {
     QElapsedTimer timer;
     timer.start();
     RestBuilder request = client.from(QStringLiteral("bookmarks"));
-    request.select(QString::fromLatin1(kStatisticsColumns))
+    request.select(QStringLiteral("id,url,domain,tags,type,is_favorite,created_at"))
         .is(QStringLiteral("deleted_at"), rest::IsValue::Null)
         .order(QStringLiteral("id"));
     const auto rows = runToEnd(readAllRows(std::move(request)));
@@ -83,11 +96,13 @@ int main(int argc, char *argv[]) {
         account->insertCards(rows, 1000);
 
         std::vector<double> raw;
+        std::vector<double> paged;
         std::vector<double> screen;
         for (int run = 0; run < kRuns; ++run) {
-            raw.push_back(rawReadMs(account->client()));
+            raw.push_back(rpcMs(account->client()));
+            paged.push_back(pagedReadMs(account->client()));
             screen.push_back(screenMs(account->client()));
-            if (raw.back() < 0 || screen.back() < 0) {
+            if (raw.back() < 0 || paged.back() < 0 || screen.back() < 0) {
                 return 1;
             }
         }
@@ -98,8 +113,12 @@ int main(int argc, char *argv[]) {
                     kCards, screenMedian, kRuns, *std::min_element(screen.begin(), screen.end()),
                     *std::max_element(screen.begin(), screen.end()));
         std::printf("target %.0f ms: ratio %.2f of the target\n", kTargetMs, screenMedian / kTargetMs);
-        std::printf("baseline, the same chunk reads as bare JSON: %.0f ms; ratio %.2f\n", rawMedian,
+        std::printf("baseline, the same answer as bare JSON: %.0f ms; ratio %.2f\n", rawMedian,
                     screenMedian / rawMedian);
+        std::printf(
+            "every live card read in chunks of 1000 by id (counting on the client): %.0f ms; %.1f times "
+            "the screen\n",
+            median(paged), median(paged) / screenMedian);
         account.reset();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_statistics: %s\n", error.what());

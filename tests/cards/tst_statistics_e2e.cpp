@@ -1,6 +1,7 @@
 // The statistics against the local backend: on an account of 12,000 cards (past the backend's row
 // cap of 1,000 a read) the figures equal a direct count in the database, trashed cards count
-// nowhere, and cards of another user stay out.
+// nowhere, and cards of another user stay out; the edge cases of the counting as a table, each on
+// an account of its own.
 
 #include "cards/core/statistics/card_statistics.h"
 #include "cards/core/statistics/statistics_page_state.h"
@@ -32,6 +33,8 @@ class TstStatisticsE2e : public QObject {
 private slots:
     void initTestCase();
     void figuresEqualTheDatabase();
+    void edgeCases_data();
+    void edgeCases();
     void pageShowsTheFigures();
 
 private:
@@ -140,6 +143,93 @@ void TstStatisticsE2e::figuresEqualTheDatabase() {
         return;
     }
     compareTop(figures.value->topTags, sqlCounts("unnest(tags)"));
+}
+
+namespace {
+
+// The clock of the edge cases; creation times are written relative to it.
+const DateTime kEdgeNow = parseDateTime("2026-03-10T12:00:00.000Z");
+
+Json edgeRow(const std::string &createdAt, Json extra = Json::object()) {
+    Json card{{"title", "card"}, {"url", "https://example.test/"}, {"created_at", createdAt}};
+    for (auto &[key, value] : extra.items()) {
+        card[key] = value;
+    }
+    return card;
+}
+
+QString entriesText(const std::vector<StatisticsEntry> &entries) {
+    QStringList parts;
+    for (const StatisticsEntry &entry : entries) {
+        parts << entry.name + QLatin1Char(':') + QString::number(entry.count);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TstStatisticsE2e::edgeCases_data() {
+    QTest::addColumn<QByteArray>("rows");   // JSON
+    QTest::addColumn<QList<int>>("counts"); // total, links, notes, favourites, last 30 days
+    QTest::addColumn<QString>("domains");
+    QTest::addColumn<QString>("tags");
+    const std::string old = "2025-01-01T00:00:00.000Z";
+
+    QTest::newRow("no cards") << QByteArray("[]") << QList<int>{0, 0, 0, 0, 0} << QString() << QString();
+    const Json notes = Json::array({edgeRow(old, {{"type", "note"}, {"url", ""}}),
+                                    edgeRow(old, {{"type", "note"}, {"url", ""}, {"tags", {"idea"}}})});
+    QTest::newRow("only notes") << QByteArray::fromStdString(notes.dump()) << QList<int>{2, 0, 2, 0, 0}
+                                << QString() << QStringLiteral("idea:1");
+    // Exactly 30 × 24 hours before is out; a second later is in.
+    const Json edge =
+        Json::array({edgeRow("2026-02-08T12:00:00.000Z"), edgeRow("2026-02-08T12:00:01.000Z"),
+                     edgeRow("2026-02-08T11:59:59.000Z"), edgeRow("2026-02-08T15:00:00+03:00")});
+    QTest::newRow("exactly 30 days") << QByteArray::fromStdString(edge.dump()) << QList<int>{4, 4, 0, 0, 1}
+                                     << QStringLiteral("example.test:4") << QString();
+    // Eight domains with counts 8..1: the one with a single card is not listed.
+    Json eight = Json::array();
+    for (int d = 0; d < 8; ++d) {
+        for (int n = 0; n < 8 - d; ++n) {
+            eight.push_back(
+                edgeRow(old, {{"url", "https://d" + std::to_string(d) + ".test/" + std::to_string(n)}}));
+        }
+    }
+    QTest::newRow("eight domains")
+        << QByteArray::fromStdString(eight.dump()) << QList<int>{36, 36, 0, 0, 0}
+        << QStringLiteral("d0.test:8,d1.test:7,d2.test:6,d3.test:5,d4.test:4,d5.test:3,d6.test:2")
+        << QString();
+    const Json twice = Json::array({edgeRow(old, {{"tags", {"dev", "dev", "news"}}, {"is_favorite", true}}),
+                                    edgeRow(old, {{"tags", {"news"}}})});
+    QTest::newRow("duplicate tag counts twice")
+        << QByteArray::fromStdString(twice.dump()) << QList<int>{2, 2, 0, 1, 0}
+        << QStringLiteral("example.test:2") << QStringLiteral("dev:2,news:2");
+    const Json trashed =
+        Json::array({edgeRow(old, {{"tags", {"kept"}}}),
+                     edgeRow("2026-03-09T00:00:00Z", {{"tags", {"gone"}},
+                                                      {"is_favorite", true},
+                                                      {"url", "https://trash.test/"},
+                                                      {"deleted_at", "2026-03-09T10:00:00Z"}})});
+    QTest::newRow("trashed cards count nowhere")
+        << QByteArray::fromStdString(trashed.dump()) << QList<int>{1, 1, 0, 0, 0}
+        << QStringLiteral("example.test:1") << QStringLiteral("kept:1");
+}
+
+void TstStatisticsE2e::edgeCases() {
+    QFETCH(QByteArray, rows);
+    QFETCH(QList<int>, counts);
+    QFETCH(QString, domains);
+    QFETCH(QString, tags);
+    auto account = TestAccount::create(m_backend, QStringLiteral("stats-edge"));
+    const Json seeded = Json::parse(rows.toStdString());
+    if (!seeded.empty()) {
+        account->insertCards(seeded);
+    }
+    const auto figures = runToEnd(loadCardStatistics(account->client(), kEdgeNow));
+    QVERIFY2(figures.value, figures.error.c_str());
+    const CardStatistics &f = *figures.value;
+    QCOMPARE((QList<int>{f.total, f.links, f.notes, f.favorites, f.last30Days}), counts);
+    QCOMPARE(entriesText(f.topDomains), domains);
+    QCOMPARE(entriesText(f.topTags), tags);
 }
 
 void TstStatisticsE2e::pageShowsTheFigures() {

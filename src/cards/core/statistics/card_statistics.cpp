@@ -1,13 +1,10 @@
 #include "cards/core/statistics/card_statistics.h"
 
-#include "data/all_rows.h"
 #include "models/format_error.h"
 #include "platform/backend/backend_client.h"
 
-#include <QHash>
-#include <QUrl>
-#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace tavrin {
 
@@ -15,106 +12,66 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString textOf(const Json &row, const char *key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+int countOf(const Json &value, qint64 most, const char *what) {
+    if (!value.is_number_integer()) {
+        throw FormatError(std::string("the statistics' ") + what + " is not a whole number");
+    }
+    const auto count = value.get<qint64>();
+    if (count < 0 || count > most) {
+        throw FormatError(std::string("the statistics' ") + what + " is out of range");
+    }
+    return static_cast<int>(count);
 }
 
-// Counts in the order names first appear, so that equal counts keep that order.
-class Tally {
-public:
-    void add(const QString &name) {
-        auto it = m_index.find(name);
-        if (it == m_index.end()) {
-            it = m_index.insert(name, static_cast<int>(m_entries.size()));
-            m_entries.push_back({name, 0});
+int fieldCount(const Json &answer, const char *key, qint64 most) {
+    const auto it = answer.find(key);
+    if (it == answer.end()) {
+        throw FormatError(std::string("the statistics lack ") + key);
+    }
+    return countOf(*it, most, key);
+}
+
+std::vector<StatisticsEntry> topList(const Json &answer, const char *key, int total) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_array() || it->size() > std::size_t(kStatisticsTopCount)) {
+        throw FormatError(std::string("the statistics' ") + key + " is not a short list");
+    }
+    std::vector<StatisticsEntry> entries;
+    for (const Json &pair : *it) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string()) {
+            throw FormatError(std::string("an entry of the statistics' ") + key +
+                              " is not a name and a count");
         }
-        ++m_entries[static_cast<std::size_t>(it.value())].count;
+        // A tag may stand twice on a card, so a tag's count is bounded only by the int range.
+        const qint64 most = std::string_view(key) == "top_domains" ? total : std::numeric_limits<int>::max();
+        entries.push_back({QString::fromStdString(pair[0].get<std::string>()), countOf(pair[1], most, key)});
     }
-
-    std::vector<StatisticsEntry> top(int count) && {
-        std::stable_sort(
-            m_entries.begin(), m_entries.end(),
-            [](const StatisticsEntry &a, const StatisticsEntry &b) { return a.count > b.count; });
-        m_entries.resize(std::min<std::size_t>(m_entries.size(), static_cast<std::size_t>(count)));
-        return std::move(m_entries);
-    }
-
-private:
-    QHash<QString, int> m_index;
-    std::vector<StatisticsEntry> m_entries;
-};
+    return entries;
+}
 
 } // namespace
 
-QString hostOfUrl(const QString &url) {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme().isEmpty()) {
-        return {};
+CardStatistics statisticsFromJson(const Json &answer) {
+    if (!answer.is_object()) {
+        throw FormatError("the statistics are not an object");
     }
-    const QString ace = parsed.host(QUrl::EncodeUnicode);
-    if (ace.isEmpty()) {
-        return {};
-    }
-    return QUrl::fromAce(ace.toLatin1(), QUrl::IgnoreIDNWhitelist).toLower();
-}
-
-CardStatistics computeStatistics(const Json &rows, const DateTime &now) {
-    if (!rows.is_array()) {
-        throw FormatError("the cards for the statistics are not a list");
-    }
-    const DateTime since = now.plus(-std::chrono::hours(30 * 24));
     CardStatistics figures;
-    Tally domains;
-    Tally tags;
-    for (const Json &row : rows) {
-        if (!row.is_object()) {
-            throw FormatError("a card of the statistics is not an object");
-        }
-        const auto created = row.find("created_at");
-        if (created == row.end() || !created->is_string()) {
-            throw FormatError("a card of the statistics has no creation time");
-        }
-        if (parseDateTime(created->get<std::string>()).isAfter(since)) {
-            ++figures.last30Days;
-        }
-        ++figures.total;
-        if (textOf(row, "type") == QLatin1String("note")) {
-            ++figures.notes;
-        }
-        const auto favorite = row.find("is_favorite");
-        if (favorite != row.end() && favorite->is_boolean() && favorite->get<bool>()) {
-            ++figures.favorites;
-        }
-        QString domain = textOf(row, "domain");
-        if (domain.isEmpty()) {
-            domain = hostOfUrl(textOf(row, "url"));
-        }
-        if (!domain.isEmpty()) {
-            domains.add(domain);
-        }
-        const auto cardTags = row.find("tags");
-        if (cardTags != row.end() && cardTags->is_array()) {
-            for (const Json &tag : *cardTags) {
-                if (tag.is_string()) {
-                    tags.add(QString::fromStdString(tag.get<std::string>()));
-                }
-            }
-        }
-    }
+    figures.total = fieldCount(answer, "total", std::numeric_limits<int>::max());
+    figures.notes = fieldCount(answer, "notes", figures.total);
+    figures.favorites = fieldCount(answer, "favorites", figures.total);
+    figures.last30Days = fieldCount(answer, "last_30_days", figures.total);
     figures.links = figures.total - figures.notes;
-    figures.topDomains = std::move(domains).top(kStatisticsTopCount);
-    figures.topTags = std::move(tags).top(kStatisticsTopCount);
+    figures.topDomains = topList(answer, "top_domains", figures.total);
+    figures.topTags = topList(answer, "top_tags", figures.total);
     return figures;
 }
 
 QCoro::Task<CardStatistics> loadCardStatistics(BackendClient &backend, DateTime now) {
-    RestBuilder request = backend.from(QStringLiteral("bookmarks"));
-    request.select(QString::fromLatin1(kStatisticsColumns))
-        .is(QStringLiteral("deleted_at"), rest::IsValue::Null)
-        .order(QStringLiteral("id"));
-    const Json rows = co_await readAllRows(std::move(request));
-    co_return computeStatistics(rows, now);
+    const DateTime since = now.plus(-std::chrono::hours(30 * 24));
+    const RestBuilder request =
+        backend.rpc(QStringLiteral("card_statistics"), Json{{"p_since", formatDateTime(since.toUtc())}});
+    const Json answer = co_await request.execute();
+    co_return statisticsFromJson(answer);
 }
 
 } // namespace tavrin

@@ -1,8 +1,8 @@
 #pragma once
 
-// The figures of the statistics screen, computed on the client from the live cards the user can
-// see: how many there are, links and notes, favourites, cards added in the last 30 days, and the
-// most frequent domains and tags.
+// The figures of the statistics screen over the live cards the user can see: how many there are,
+// links and notes, favourites, cards added in the last 30 days, and the most frequent domains and
+// tags (a card's domain is the host of its address when none is stored).
 
 #include "models/date_time.h"
 
@@ -37,21 +37,15 @@ struct CardStatistics {
 
 inline constexpr int kStatisticsTopCount = 7;
 
-// The columns the figures need; `id` lets the read go by key past the backend's row cap.
-inline constexpr auto kStatisticsColumns = "id,url,domain,tags,type,is_favorite,created_at";
+// The backend's answer of card_statistics as figures; `links` is the total less the notes.
+// Throws FormatError for an answer of another shape: a count that is not a whole number from 0 to
+// the total, a top list longer than kStatisticsTopCount or with an entry that is not a name and a
+// count.
+CardStatistics statisticsFromJson(const nlohmann::ordered_json &answer);
 
-// The host of a URL in lower case, "www." kept, as the backend derives a card's domain; empty for
-// a text without scheme and host.
-QString hostOfUrl(const QString &url);
-
-// Over rows of kStatisticsColumns. A card counts in "last 30 days" when created strictly after
-// `now` minus 30 × 24 hours. A row's domain is its stored domain, or the host of its URL when
-// that is empty; a tag repeated on one card counts each time. Throws FormatError for a row that
-// is not an object or whose created_at is missing or does not parse; values of other wrong types
-// count as absent.
-CardStatistics computeStatistics(const nlohmann::ordered_json &rows, const DateTime &now);
-
-// Every live card the signed-in user can see, in chunks by id (no row cap), then the figures.
+// The figures over every live card the signed-in user can see, counted by the backend (one small
+// answer, whatever the number of cards). A card counts in "last 30 days" when created strictly
+// after `now` minus 30 × 24 hours.
 QCoro::Task<CardStatistics> loadCardStatistics(BackendClient &backend, DateTime now);
 
 } // namespace tavrin
