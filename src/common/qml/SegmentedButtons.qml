@@ -11,6 +11,9 @@ RowLayout {
     // [{ value, label }]
     property var segments: []
     property var value
+    // The colour the control stands on (cards and sheets: surfaceContainerLow); unchosen segments
+    // show it.
+    property color surfaceColor: Theme.surfaceContainerLow
 
     signal chosen(var value)
 
@@ -64,7 +67,7 @@ RowLayout {
             background: Rectangle {
                 // The outer ends are round; inner edges meet.
                 radius: segment.index === 0 || segment.index === control.segments.length - 1 ? 20 : 0
-                color: segment.selected ? Theme.secondaryContainer : "transparent"
+                color: segment.selected ? Theme.secondaryContainer : control.surfaceColor
                 border.width: 1
                 border.color: Theme.outline
 

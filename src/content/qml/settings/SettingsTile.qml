@@ -16,6 +16,8 @@ ListRow {
     property bool divided: false
 
     Layout.fillWidth: true
+    // The hover and press layer keeps inside the card's rounded corners.
+    radius: Theme.cardRadius
     implicitHeight: compact ? (supportingText !== "" ? 60 : 48) : (supportingText !== "" ? 72 : 56)
     topPadding: compact ? 4 : 8
     bottomPadding: compact ? 4 : 8

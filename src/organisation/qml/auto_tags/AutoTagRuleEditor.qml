@@ -52,9 +52,12 @@ Item {
                 text: editorState.name
                 onTextEdited: editorState.name = text
             }
-            RowLayout {
+            GridLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                // In a narrow sheet the choice goes under its label.
+                columns: width < 480 ? 1 : 2
+                columnSpacing: 12
+                rowSpacing: 8
                 Text {
                     text: "Совпадение:"
                     textFormat: Text.PlainText
