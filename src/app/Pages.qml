@@ -27,6 +27,16 @@ QtObject {
 
     property Component search: Component { SearchPage {} }
     property Component trash: Component { TrashPage {} }
+    property Component statistics: Component { StatisticsPage {} }
+    property Component autoTagRules: Component { AutoTagRulesPage {} }
+    property Component settings: Component {
+        SettingsScreen {
+            openShortcutsHelp: function () { Editors.showShortcutsHelp(shortcutsForHelp.helpEntries, null) }
+            openPlaceholderPanel: function (title) { Editors.showPlaceholderPanel(title) }
+        }
+    }
+    // Only its list of keys is read, for the settings screen's "Горячие клавиши".
+    property ShellShortcuts shortcutsForHelp: ShellShortcuts {}
     property Component collection: Component {
         CollectionPage {
             openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
@@ -67,6 +77,9 @@ QtObject {
         case "cardList": return cardList
         case "search": return search
         case "trash": return trash
+        case "statistics": return statistics
+        case "autoTagRules": return autoTagRules
+        case "settings": return settings
         case "reminders": return reminders
         case "gamesHub": return gamesHub
         case "minesweeper": return minesweeper

@@ -1,0 +1,17 @@
+import QtQuick
+import Tavrin.ContentCore
+
+// The actions of the settings tiles whose tools live elsewhere: the one place where each tool's
+// call goes once that tool exists. Until then a tile shows the "not yet" panel named after it.
+QtObject {
+    // Shows the "not yet" panel with a title; given by the screen.
+    property var notBuilt: function (title) {}
+    // The settings screen: answers that come after it was left show nothing.
+    property Item screen: null
+
+    function importBookmarks() { notBuilt("Импорт закладок") }
+    function exportBookmarks() { notBuilt("Экспорт закладок") }
+    function importChatExport() { notBuilt("Импорт чата Telegram") }
+    function refreshMissingPreviews() { notBuilt("Обновить превью карточек") }
+    function checkForUpdates() { Updates.checkFromSettings(screen) }
+}
