@@ -29,6 +29,7 @@ namespace tavrin {
 class AttachmentsProvider;
 class CardListNotifier;
 class CardRepository;
+class CurrentUserProvider;
 class SnackBarController;
 
 // The page's columns: two from 840 logical pixels of content width.
@@ -50,7 +51,8 @@ class CardPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(Status status READ status NOTIFY cardChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY cardChanged)
     // id, title, url, domain, description, tags, type, typeLabel, isNote, isFavorite, faviconUrl,
-    // createdAt, updatedAt, hasActiveReminder; empty while there is no card.
+    // createdAt, updatedAt, hasActiveReminder, isOwn (the signed-in user owns it); empty while
+    // there is no card.
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
     Q_PROPERTY(QString copyOptionLabel READ copyOptionLabel NOTIFY cardChanged)
     // Follows the card's attachments provider.
@@ -122,6 +124,7 @@ private:
     QPointer<CardListNotifier> m_list;
     ProviderWatch<AttachmentsProvider> m_attachments;
     QPointer<SnackBarController> m_snackBars;
+    QPointer<CurrentUserProvider> m_currentUser;
     const CardRepository *m_repository = nullptr;
     UrlOpener m_opener = desktopUrlOpener();
     QString m_cardId;
