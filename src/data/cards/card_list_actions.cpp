@@ -49,6 +49,7 @@ QCoro::Task<> CardListNotifier::moveCardsToTrashAsync(QStringList ids) {
             }
         }
         invalidateCounts();
+        invalidateReminders();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -73,6 +74,7 @@ QCoro::Task<> CardListNotifier::saveCardAsync(Card card, FailureReport report) {
             announce();
         }
         invalidateCounts();
+        invalidateReminders();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -260,6 +262,7 @@ QCoro::Task<> CardListNotifier::setReminderAsync(QString id, std::optional<DateT
         updateLoadedCard(key, [&time](const Card &held) {
             return time ? copyCardWith(held, {.remindAt = *time}) : copyCardWithoutReminder(held);
         });
+        invalidateReminders();
         if (!time) {
             if (m_hooks.cancelReminder) {
                 co_await m_hooks.cancelReminder(id);

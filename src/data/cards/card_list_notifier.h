@@ -65,6 +65,9 @@ public:
         std::function<QCoro::Task<>(QString cardId, QString title, QString body, DateTime time)>
             scheduleReminder;
         std::function<QCoro::Task<>(QString cardId)> cancelReminder;
+        // Marks the upcoming reminders stale after a write that may change them (a reminder
+        // set or cleared, a card edited or trashed).
+        std::function<void()> invalidateReminders;
     };
 
     explicit CardListNotifier(const CardRepository &repository, QObject *parent = nullptr);
@@ -157,6 +160,7 @@ private:
     void setLoadingMore(bool value);
     void setFilter(CardFilter filter);
     void invalidateCounts() const;
+    void invalidateReminders() const;
     // Every change of the list or its state goes out as changed().
     void announce() { emit changed(); }
 
