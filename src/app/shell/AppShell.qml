@@ -21,6 +21,25 @@ FocusScope {
         id: shortcuts
         onNewCardRequested: Editors.showCardEditor(null, null)
         onShortcutsHelpRequested: Editors.showShortcutsHelp(shortcuts.helpEntries, null)
+        onTrashSelectedRequested: {
+            const bar = shell.selectionBar()
+            if (bar && typeof bar.trashSelectedCards === "function")
+                bar.trashSelectedCards()
+        }
+        onFavoriteRequested: {
+            const bar = shell.selectionBar()
+            const page = pages.currentPage
+            if (bar && typeof bar.favoriteSelected === "function")
+                bar.favoriteSelected()
+            else if (page && typeof page.toggleFavoriteByKey === "function")
+                page.toggleFavoriteByKey()
+        }
+    }
+
+    // The selection bar shown now, which holds the actions on the chosen cards.
+    function selectionBar() {
+        const bar = SnackBars.bottomBar
+        return bar && bar.visible ? bar : null
     }
 
     function textFieldFocused() {
@@ -71,6 +90,7 @@ FocusScope {
             spacing: 0
 
             PageStack {
+                id: pages
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
