@@ -62,17 +62,31 @@ FocusScope {
             Layout.preferredWidth: Shell.sidePanelWidth
         }
 
+        // A hairline between the panel and the page; it shows as a handle only under the pointer
+        // or while dragged (a thick grey bar glared, in the dark theme most).
         Rectangle {
             objectName: "sidePanelHandle"
             visible: shell.wide
             Layout.fillHeight: true
-            Layout.preferredWidth: 4
-            color: Theme.outline
+            Layout.preferredWidth: 1
+            color: Theme.outlineVariant
+            z: 1
+
+            Rectangle {
+                objectName: "sidePanelGrip"
+                x: -1
+                width: 3
+                height: parent.height
+                visible: handleArea.containsMouse || handleArea.pressed
+                color: Theme.primary
+            }
 
             MouseArea {
+                id: handleArea
                 anchors.fill: parent
-                anchors.leftMargin: -3
-                anchors.rightMargin: -3
+                anchors.leftMargin: -4
+                anchors.rightMargin: -4
+                hoverEnabled: true
                 cursorShape: Qt.SizeHorCursor
                 property real lastX: 0
                 onPressed: (mouse) => lastX = mapToItem(shell, mouse.x, 0).x
