@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TstIncomingLink : public QObject {
     Q_OBJECT
 
@@ -19,38 +21,38 @@ void TstIncomingLink::route_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("route"); // "" when no page
 
-    const QString site = QStringLiteral("https://site.example");
-    QTest::addRow("invite of the site") << site << "https://site.example/invite/Ab-9_x" << "/invite/Ab-9_x";
-    QTest::addRow("public page of the site") << site << "https://site.example/public/slug12" << "/public/slug12";
+    const QString site = u"https://site.example"_s;
+    QTest::addRow("invite of the site") << site << u"https://site.example/invite/Ab-9_x"_s << u"/invite/Ab-9_x"_s;
+    QTest::addRow("public page of the site") << site << u"https://site.example/public/slug12"_s << u"/public/slug12"_s;
     QTest::addRow("trailing slash, spaces, query")
-        << site << "  https://site.example/invite/tok/?utm=1#top " << "/invite/tok";
-    QTest::addRow("host in capitals") << site << "https://SITE.example/invite/tok" << "/invite/tok";
-    QTest::addRow("site under a path") << "https://example.org/tavrin" << "https://example.org/tavrin/public/s1"
-                                       << "/public/s1";
-    QTest::addRow("outside the site's path") << "https://example.org/tavrin" << "https://example.org/public/s1"
-                                             << "";
-    QTest::addRow("own scheme") << site << "tavrin://invite/tok" << "/invite/tok";
-    QTest::addRow("own scheme, path form") << site << "tavrin:/public/slug" << "/public/slug";
-    QTest::addRow("own scheme without a site base") << QString() << "tavrin://invite/tok" << "/invite/tok";
-    QTest::addRow("another host") << site << "https://evil.example/invite/tok" << "";
-    QTest::addRow("host that only ends like the site") << site << "https://badsite.example/invite/tok" << "";
-    QTest::addRow("plain http for an https site") << site << "http://site.example/invite/tok" << "";
-    QTest::addRow("another port") << site << "https://site.example:8443/invite/tok" << "";
-    QTest::addRow("user in the address") << site << "https://me@site.example/invite/tok" << "";
-    QTest::addRow("site link without a site base") << QString() << "https://site.example/invite/tok" << "";
-    QTest::addRow("another page") << site << "https://site.example/collection/abc" << "";
-    QTest::addRow("own scheme, another page") << site << "tavrin://home" << "";
-    QTest::addRow("empty token") << site << "https://site.example/invite/" << "";
-    QTest::addRow("extra segment") << site << "https://site.example/invite/tok/more" << "";
-    QTest::addRow("encoded slash") << site << "https://site.example/invite/a%2Fb" << "";
-    QTest::addRow("dot segments") << site << "https://site.example/invite/.." << "";
-    QTest::addRow("characters no token has") << site << "https://site.example/invite/a%3Cb%3E" << "";
-    QTest::addRow("overlong token") << site << "https://site.example/invite/" + QString(200, u'a') << "";
-    QTest::addRow("overlong link") << site << "tavrin://invite/" + QString(3000, u'a') << "";
-    QTest::addRow("file link") << site << "file:///invite/tok" << "";
-    QTest::addRow("script") << site << "javascript:alert(1)" << "";
-    QTest::addRow("not a link") << site << "invite/tok" << "";
-    QTest::addRow("empty") << site << "" << "";
+        << site << u"  https://site.example/invite/tok/?utm=1#top "_s << u"/invite/tok"_s;
+    QTest::addRow("host in capitals") << site << u"https://SITE.example/invite/tok"_s << u"/invite/tok"_s;
+    QTest::addRow("site under a path") << u"https://example.org/tavrin"_s << u"https://example.org/tavrin/public/s1"_s
+                                       << u"/public/s1"_s;
+    QTest::addRow("outside the site's path") << u"https://example.org/tavrin"_s << u"https://example.org/public/s1"_s
+                                             << u""_s;
+    QTest::addRow("own scheme") << site << u"tavrin://invite/tok"_s << u"/invite/tok"_s;
+    QTest::addRow("own scheme, path form") << site << u"tavrin:/public/slug"_s << u"/public/slug"_s;
+    QTest::addRow("own scheme without a site base") << QString() << u"tavrin://invite/tok"_s << u"/invite/tok"_s;
+    QTest::addRow("another host") << site << u"https://evil.example/invite/tok"_s << u""_s;
+    QTest::addRow("host that only ends like the site") << site << u"https://badsite.example/invite/tok"_s << u""_s;
+    QTest::addRow("plain http for an https site") << site << u"http://site.example/invite/tok"_s << u""_s;
+    QTest::addRow("another port") << site << u"https://site.example:8443/invite/tok"_s << u""_s;
+    QTest::addRow("user in the address") << site << u"https://me@site.example/invite/tok"_s << u""_s;
+    QTest::addRow("site link without a site base") << QString() << u"https://site.example/invite/tok"_s << u""_s;
+    QTest::addRow("another page") << site << u"https://site.example/collection/abc"_s << u""_s;
+    QTest::addRow("own scheme, another page") << site << u"tavrin://home"_s << u""_s;
+    QTest::addRow("empty token") << site << u"https://site.example/invite/"_s << u""_s;
+    QTest::addRow("extra segment") << site << u"https://site.example/invite/tok/more"_s << u""_s;
+    QTest::addRow("encoded slash") << site << u"https://site.example/invite/a%2Fb"_s << u""_s;
+    QTest::addRow("dot segments") << site << u"https://site.example/invite/.."_s << u""_s;
+    QTest::addRow("characters no token has") << site << u"https://site.example/invite/a%3Cb%3E"_s << u""_s;
+    QTest::addRow("overlong token") << site << u"https://site.example/invite/"_s + QString(200, u'a') << u""_s;
+    QTest::addRow("overlong link") << site << u"tavrin://invite/"_s + QString(3000, u'a') << u""_s;
+    QTest::addRow("file link") << site << u"file:///invite/tok"_s << u""_s;
+    QTest::addRow("script") << site << u"javascript:alert(1)"_s << u""_s;
+    QTest::addRow("not a link") << site << u"invite/tok"_s << u""_s;
+    QTest::addRow("empty") << site << u""_s << u""_s;
 }
 
 void TstIncomingLink::route() {
@@ -63,10 +65,10 @@ void TstIncomingLink::route() {
 void TstIncomingLink::argument_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("link");
-    QTest::addRow("none") << QStringList{"tavrin"} << "";
-    QTest::addRow("a link") << QStringList{"tavrin", "tavrin://invite/x"} << "tavrin://invite/x";
-    QTest::addRow("options are not links") << QStringList{"tavrin", "--verbose", "https://a/invite/x"}
-                                           << "https://a/invite/x";
+    QTest::addRow("none") << QStringList{u"tavrin"_s} << u""_s;
+    QTest::addRow("a link") << QStringList{u"tavrin"_s, u"tavrin://invite/x"_s} << u"tavrin://invite/x"_s;
+    QTest::addRow("options are not links") << QStringList{u"tavrin"_s, u"--verbose"_s, u"https://a/invite/x"_s}
+                                           << u"https://a/invite/x"_s;
 }
 
 void TstIncomingLink::argument() {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace tavrin;
+using namespace Qt::StringLiterals;
 
 class TstCollectionNesting : public QObject {
     Q_OBJECT
@@ -20,14 +21,14 @@ private slots:
 void TstCollectionNesting::treeOrder_data() {
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QStringList>("expected");
-    QTest::addRow("flat keeps the list order") << QStringList{"b", "a", "c"} << QStringList{"b", "a", "c"};
+    QTest::addRow("flat keeps the list order") << QStringList{u"b"_s, u"a"_s, u"c"_s} << QStringList{u"b"_s, u"a"_s, u"c"_s};
     QTest::addRow("children follow their parent in list order")
-        << QStringList{"a", "x<b", "b", "y<a", "z<a", "w<y"} << QStringList{"a", ">y", ">>w", ">z", "b", ">x"};
-    QTest::addRow("a parent missing from the list: top level") << QStringList{"a<gone", "b"}
-                                                               << QStringList{"a", "b"};
-    QTest::addRow("own parent: top level") << QStringList{"a<a", "b<a"} << QStringList{"a", ">b"};
-    QTest::addRow("a cycle of parents is kept") << QStringList{"r", "a<b", "b<a"}
-                                                << QStringList{"r", "a", ">b"};
+        << QStringList{u"a"_s, u"x<b"_s, u"b"_s, u"y<a"_s, u"z<a"_s, u"w<y"_s} << QStringList{u"a"_s, u">y"_s, u">>w"_s, u">z"_s, u"b"_s, u">x"_s};
+    QTest::addRow("a parent missing from the list: top level") << QStringList{u"a<gone"_s, u"b"_s}
+                                                               << QStringList{u"a"_s, u"b"_s};
+    QTest::addRow("own parent: top level") << QStringList{u"a<a"_s, u"b<a"_s} << QStringList{u"a"_s, u">b"_s};
+    QTest::addRow("a cycle of parents is kept") << QStringList{u"r"_s, u"a<b"_s, u"b<a"_s}
+                                                << QStringList{u"r"_s, u"a"_s, u">b"_s};
     QTest::addRow("empty") << QStringList{} << QStringList{};
 }
 
