@@ -119,8 +119,7 @@ int main(int argc, char *argv[]) {
     }
 
     // The provider scope: made first because it owns the formatter and the services below.
-    tavrin::AppScope scope(tavrin::AppScope::Options{preferencesFile,
-                                                     services->backend, services->ai});
+    tavrin::AppScope scope(tavrin::AppScope::Options{preferencesFile, services->backend, services->ai});
 
     // 3. Russian everywhere: relative times, the locale of formatting and the toolkit's texts.
     tavrin::useRussianRelativeTime(scope.relativeTime());
@@ -170,7 +169,8 @@ int main(int argc, char *argv[]) {
                          }
                      });
     if (!instance.listen()) {
-        std::fprintf(stderr, "Tavrin: later starts cannot hand over their links (%s)\n", qPrintable(instanceName));
+        std::fprintf(stderr, "Tavrin: later starts cannot hand over their links (%s)\n",
+                     qPrintable(instanceName));
     }
 
     // After the first frame: a signed-in user's reminders are scheduled again.

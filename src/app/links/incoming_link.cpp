@@ -13,8 +13,8 @@ bool isToken(const QString &value) {
         return false;
     }
     for (const QChar c : value) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                             c == u'-' || c == u'_';
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                             (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
         if (!allowed) {
             return false;
         }
@@ -57,7 +57,8 @@ std::optional<QString> incomingLinkRoute(const QString &link, const QUrl &siteBa
     if (url.scheme().compare(QLatin1String(appLinkScheme), Qt::CaseInsensitive) == 0) {
         // "tavrin://invite/<token>" has the page kind as its host; "tavrin:/invite/<token>" and
         // "tavrin:///invite/<token>" carry it in the path.
-        const QString rest = url.host().isEmpty() ? path.mid(path.startsWith(u'/') ? 1 : 0) : url.host() + path;
+        const QString rest =
+            url.host().isEmpty() ? path.mid(path.startsWith(u'/') ? 1 : 0) : url.host() + path;
         return url.port() == -1 ? routeOf(rest) : std::nullopt;
     }
     if (siteBase.isEmpty() || !sameOrigin(url, siteBase)) {
@@ -82,7 +83,8 @@ std::optional<QString> linkArgument(const QStringList &arguments) {
     return std::nullopt;
 }
 
-bool openIncomingLink(const QString &link, const QUrl &siteBase, Router &router, SnackBarController &snackBars) {
+bool openIncomingLink(const QString &link, const QUrl &siteBase, Router &router,
+                      SnackBarController &snackBars) {
     const std::optional<QString> route = incomingLinkRoute(link, siteBase);
     if (!route) {
         snackBars.show(QStringLiteral("Эта ссылка не ведёт ни на приглашение, ни на публичную коллекцию"));

@@ -31,6 +31,7 @@ std::optional<QString> linkArgument(const QStringList &arguments);
 
 // Shows the page of `link`; a link that leads to no page is told in a snack bar. Whether a page
 // was shown.
-bool openIncomingLink(const QString &link, const QUrl &siteBase, Router &router, SnackBarController &snackBars);
+bool openIncomingLink(const QString &link, const QUrl &siteBase, Router &router,
+                      SnackBarController &snackBars);
 
 } // namespace tavrin

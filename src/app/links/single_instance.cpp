@@ -22,7 +22,8 @@ constexpr int messageDeadlineMs = 3000;
 QString SingleInstance::nameFor(const QString &preferencesFile) {
     // The home folder keeps users apart (local sockets of all users share one folder), the
     // preference file keeps apart runs that keep their own preferences.
-    const QString file = preferencesFile.isEmpty() ? QString() : QFileInfo(preferencesFile).absoluteFilePath();
+    const QString file =
+        preferencesFile.isEmpty() ? QString() : QFileInfo(preferencesFile).absoluteFilePath();
     const QByteArray key = (QDir::homePath() + u'\n' + file).toUtf8();
     return QStringLiteral("tavrin-") +
            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));

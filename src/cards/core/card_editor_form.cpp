@@ -248,9 +248,9 @@ BookmarkType typeOfSegment(int segment) {
                : BookmarkType::link;
 }
 
-std::vector<EditorCollectionRow>
-editorCollectionRows(const std::vector<Collection> &all, const std::vector<Collection> &writable,
-                     const std::optional<std::string> &cardCollectionId) {
+std::vector<EditorCollectionRow> editorCollectionRows(const std::vector<Collection> &all,
+                                                      const std::vector<Collection> &writable,
+                                                      const std::optional<std::string> &cardCollectionId) {
     // Indexed once: a user with many collections would otherwise have the list searched per row.
     std::unordered_set<std::string> offeredIds;
     offeredIds.reserve(writable.size());
@@ -260,7 +260,8 @@ editorCollectionRows(const std::vector<Collection> &all, const std::vector<Colle
     std::vector<EditorCollectionRow> rows;
     for (const auto &[collection, depth] : collectionsInTreeOrder(all)) {
         if (offeredIds.contains(collection->id) || cardCollectionId == collection->id) {
-            rows.push_back({QString::fromStdString(collection->id), QString::fromStdString(collection->name), depth});
+            rows.push_back(
+                {QString::fromStdString(collection->id), QString::fromStdString(collection->name), depth});
         }
     }
     return rows;

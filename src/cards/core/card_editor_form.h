@@ -95,8 +95,8 @@ struct EditorCollectionRow {
 // children): the collections the user may put cards into (`writable`), and the edited card's own
 // collection (`cardCollectionId`) even when it is not one of them, so that the field shows where
 // the card lies.
-std::vector<EditorCollectionRow>
-editorCollectionRows(const std::vector<Collection> &all, const std::vector<Collection> &writable,
-                     const std::optional<std::string> &cardCollectionId);
+std::vector<EditorCollectionRow> editorCollectionRows(const std::vector<Collection> &all,
+                                                      const std::vector<Collection> &writable,
+                                                      const std::optional<std::string> &cardCollectionId);
 
 } // namespace tavrin

@@ -146,8 +146,9 @@ QVariantList CardEditorState::collections() const {
     list.append(QVariantMap{{QStringLiteral("id"), QString()},
                             {QStringLiteral("name"), QString::fromUtf16(kNoCollectionLabel)}});
     for (const EditorCollectionRow &row : m_collectionRows) {
-        list.append(QVariantMap{
-            {QStringLiteral("id"), row.id}, {QStringLiteral("name"), row.name}, {QStringLiteral("depth"), row.depth}});
+        list.append(QVariantMap{{QStringLiteral("id"), row.id},
+                                {QStringLiteral("name"), row.name},
+                                {QStringLiteral("depth"), row.depth}});
     }
     return list;
 }

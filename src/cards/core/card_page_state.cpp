@@ -218,8 +218,8 @@ QVariantMap CardPageState::card() const {
         {QStringLiteral("updatedAt"), card.updatedAt.toQDateTime()},
         {QStringLiteral("hasActiveReminder"), hasActiveReminder(card, DateTime::nowLocal())},
         // A reminder is a column of the card: only its owner's own reminders may be set on it.
-        {QStringLiteral("isOwn"),
-         m_currentUser && !card.userId.empty() && m_currentUser->userId() == QString::fromStdString(card.userId)},
+        {QStringLiteral("isOwn"), m_currentUser && !card.userId.empty() &&
+                                      m_currentUser->userId() == QString::fromStdString(card.userId)},
     };
 }
 

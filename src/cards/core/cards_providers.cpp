@@ -12,11 +12,13 @@ namespace tavrin {
 CardsProviders::CardsProviders(BackendClient &backend, const CardRepository &cards, Preferences &preferences,
                                std::function<void()> invalidateCounts, QObject *parent)
     : QObject(parent)
-    , m_searchService(
-          std::make_unique<SearchService>(&backend, RecentSearchStore::inPreferences(preferences, [&backend] {
-              const std::optional<AuthUser> user = backend.auth().currentUser();
-              return user ? user->id : QString();
-          })))
+    , m_searchService(std::make_unique<SearchService>(
+          &backend, RecentSearchStore::inPreferences(preferences,
+                                                     [&backend] {
+                                                         const std::optional<AuthUser> user =
+                                                             backend.auth().currentUser();
+                                                         return user ? user->id : QString();
+                                                     })))
     , m_search(new SearchNotifier(SearchOperations::of(*m_searchService), nullptr, this))
     , m_trash(new TrashNotifier(cards, std::move(invalidateCounts), this)) {
     m_search->reloadRecentSearches();

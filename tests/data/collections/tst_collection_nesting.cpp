@@ -21,14 +21,16 @@ private slots:
 void TstCollectionNesting::treeOrder_data() {
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QStringList>("expected");
-    QTest::addRow("flat keeps the list order") << QStringList{u"b"_s, u"a"_s, u"c"_s} << QStringList{u"b"_s, u"a"_s, u"c"_s};
+    QTest::addRow("flat keeps the list order")
+        << QStringList{u"b"_s, u"a"_s, u"c"_s} << QStringList{u"b"_s, u"a"_s, u"c"_s};
     QTest::addRow("children follow their parent in list order")
-        << QStringList{u"a"_s, u"x<b"_s, u"b"_s, u"y<a"_s, u"z<a"_s, u"w<y"_s} << QStringList{u"a"_s, u">y"_s, u">>w"_s, u">z"_s, u"b"_s, u">x"_s};
-    QTest::addRow("a parent missing from the list: top level") << QStringList{u"a<gone"_s, u"b"_s}
-                                                               << QStringList{u"a"_s, u"b"_s};
+        << QStringList{u"a"_s, u"x<b"_s, u"b"_s, u"y<a"_s, u"z<a"_s, u"w<y"_s}
+        << QStringList{u"a"_s, u">y"_s, u">>w"_s, u">z"_s, u"b"_s, u">x"_s};
+    QTest::addRow("a parent missing from the list: top level")
+        << QStringList{u"a<gone"_s, u"b"_s} << QStringList{u"a"_s, u"b"_s};
     QTest::addRow("own parent: top level") << QStringList{u"a<a"_s, u"b<a"_s} << QStringList{u"a"_s, u">b"_s};
-    QTest::addRow("a cycle of parents is kept") << QStringList{u"r"_s, u"a<b"_s, u"b<a"_s}
-                                                << QStringList{u"r"_s, u"a"_s, u">b"_s};
+    QTest::addRow("a cycle of parents is kept")
+        << QStringList{u"r"_s, u"a<b"_s, u"b<a"_s} << QStringList{u"r"_s, u"a"_s, u">b"_s};
     QTest::addRow("empty") << QStringList{} << QStringList{};
 }
 

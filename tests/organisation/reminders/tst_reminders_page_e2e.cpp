@@ -130,17 +130,20 @@ void TstRemindersPageE2e::reminderWritesRefreshTheList() {
     note["type"] = "note";
     note["url"] = "";
     note["description"] = "\n  Купить хлеб  \nи молоко";
-    const std::vector<std::string> ids = fixture->account->insertCards(nlohmann::ordered_json::array({first, note}));
+    const std::vector<std::string> ids =
+        fixture->account->insertCards(nlohmann::ordered_json::array({first, note}));
     RemindersPageState page(&fixture->data->reminders(), &fixture->list());
     QTRY_COMPARE(page.count(), 1);
 
     // Set on the card page.
-    QCOMPARE(runTask(fixture->list().setReminderAsync(QString::fromStdString(ids[1]), DateTime::nowLocal().plus(1h))),
+    QCOMPARE(runTask(fixture->list().setReminderAsync(QString::fromStdString(ids[1]),
+                                                      DateTime::nowLocal().plus(1h))),
              std::string());
     QTRY_COMPARE(page.count(), 2);
     QVERIFY2(rows(page).front().startsWith(u"Купить хлеб | "_s), qPrintable(rows(page).front()));
     // Cleared on the card page.
-    QCOMPARE(runTask(fixture->list().setReminderAsync(QString::fromStdString(ids[1]), std::nullopt)), std::string());
+    QCOMPARE(runTask(fixture->list().setReminderAsync(QString::fromStdString(ids[1]), std::nullopt)),
+             std::string());
     QTRY_COMPARE(page.count(), 1);
     // The card with the reminder goes to the trash.
     QCOMPARE(runTask(fixture->list().moveCardToTrashAsync(QString::fromStdString(ids[0]))), std::string());
