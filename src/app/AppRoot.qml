@@ -55,8 +55,8 @@ ApplicationWindow {
     // 4 px above its item instead, or below it where the window's top leaves no room.
     Item {
         id: toolTipPlacement
-        readonly property ToolTip shared: ToolTip.toolTip
-        readonly property Item target: shared ? shared.parent : null
+        readonly property QtObject shared: ToolTip.toolTip
+        readonly property QtObject target: shared ? shared.parent : null
 
         Binding {
             target: toolTipPlacement.shared

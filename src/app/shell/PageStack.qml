@@ -8,7 +8,7 @@ StackView {
     id: stack
 
     // The view of the page on top.
-    readonly property Item currentPage: currentItem ? currentItem.view : null
+    readonly property var currentPage: currentItem ? currentItem.view : null
 
     Component { id: pageComponent; PageHost {} }
 
