@@ -66,35 +66,6 @@ Item {
             tryCompare(bar, "visible", false)
         }
 
-        // A message told while a dialog or sheet is open is drawn above it, not behind its
-        // scrim, and its action can be pressed without closing it.
-        function test_snackBarAboveDialogsAndSheets_data() {
-            return [
-                { tag: "bottom sheet", width: 500 },
-                { tag: "dialog", width: 900 },
-            ]
-        }
-        function test_snackBarAboveDialogsAndSheets(data) {
-            const window = createTemporaryObject(rootComponent, root, { width: data.width, height: 600,
-                                                                        minimumWidth: 300 })
-            tryCompare(window, "width", data.width)
-            const container = Dialogs.openAdaptive(probeComponent, {}, function () {})
-            tryCompare(container, "opened", true)
-            let undone = 0
-            SnackBars.showWithAction("Ссылка скопирована", "Отменить", function () { undone++ }, 60000)
-            const bar = findChild(window.contentItem, "snackBar")
-            tryCompare(bar, "opacity", 1)
-            wait(250)
-            const corner = bar.mapToItem(window.contentItem, 6, bar.height / 2)
-            const image = grabImage(window.contentItem)
-            const pixel = image.pixel(Math.round(corner.x), Math.round(corner.y))
-            verify(Qt.colorEqual(pixel, Theme.inverseSurface), "the snack bar is drawn as " + pixel)
-            mouseClick(findChild(window.contentItem, "snackBarAction"))
-            compare(undone, 1)
-            verify(container.opened)
-            container.close()
-        }
-
         function test_dialogOrSheetByWidth_data() {
             return [
                 { tag: "600 opens a bottom sheet", width: 600, sheet: true },

@@ -326,8 +326,8 @@ Item {
             const page = findChild(window.contentItem, "cardListPage")
             const bar = findChild(page, "selectionActionBar")
             const snack = findChild(window.contentItem, "snackBar")
-            const host = findChild(window.contentItem, "snackBarHost")
-            function snackBottom() { return snack.mapToItem(host, 0, snack.height).y }
+            const host = snack.parent
+            function snackBottom() { return snack.y + snack.height }
             function barTop() { return bar.mapToItem(host, 0, 0).y }
 
             CardSelection.selectAllCards(["a"])

@@ -23,77 +23,58 @@ Item {
         return Math.max(0, hostHeight - item.mapToItem(host, 0, 0).y)
     }
 
-    objectName: "snackBarHost"
     anchors.fill: parent
+    z: 1000
 
-    // A popup of its own, stacked above every dialog and sheet (they are popups too), so that a
-    // message told while one is open is seen, and its action can be pressed, above it.
-    Popup {
-        id: popup
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
 
         readonly property bool shown: SnackBars.visible
 
         width: Math.min(host.width - 32, 560)
-        height: bar.implicitHeight
-        x: (host.width - width) / 2
+        height: content.implicitHeight + 28
+        anchors.horizontalCenter: parent.horizontalCenter
         y: shown ? host.height - height - 16 - host.clearOfInset : host.height + 8
-        z: 1000
-        padding: 0
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        visible: bar.opacity > 0
-        enter: null
-        exit: null
-        background: null
+        radius: 4
+        color: Theme.inverseSurface
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
 
+        Behavior on opacity { NumberAnimation { duration: 150 } }
         Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
-        contentItem: Rectangle {
-            id: bar
-            objectName: "snackBar"
+        MouseArea {
+            // Clicking the message away counts as the user dismissing it.
+            anchors.fill: parent
+            onClicked: SnackBars.dismiss()
+        }
 
-            readonly property bool shown: popup.shown
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 8
 
-            implicitHeight: content.implicitHeight + 28
-            radius: 4
-            color: Theme.inverseSurface
-            opacity: shown ? 1 : 0
-
-            Behavior on opacity { NumberAnimation { duration: 150 } }
-
-            MouseArea {
-                // Clicking the message away counts as the user dismissing it.
-                anchors.fill: parent
-                onClicked: SnackBars.dismiss()
+            Text {
+                objectName: "snackBarText"
+                Layout.fillWidth: true
+                text: SnackBars.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font: Theme.bodyMedium
+                color: Theme.onInverseSurface
             }
-
-            RowLayout {
-                id: content
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 8
-                spacing: 8
-
-                Text {
-                    objectName: "snackBarText"
-                    Layout.fillWidth: true
-                    text: SnackBars.text
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                    font: Theme.bodyMedium
-                    color: Theme.onInverseSurface
-                }
-                Button {
-                    objectName: "snackBarAction"
-                    visible: SnackBars.actionText !== ""
-                    text: SnackBars.actionText
-                    flat: true
-                    Material.foreground: Theme.inversePrimary
-                    onClicked: SnackBars.triggerAction()
-                }
+            Button {
+                objectName: "snackBarAction"
+                visible: SnackBars.actionText !== ""
+                text: SnackBars.actionText
+                flat: true
+                Material.foreground: Theme.inversePrimary
+                onClicked: SnackBars.triggerAction()
             }
         }
     }
