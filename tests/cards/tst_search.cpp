@@ -228,10 +228,10 @@ void TstSearch::recentSearchesAreEachUsersOwn() {
 
     user = QStringLiteral("user-a");
     QCOMPARE(service.readRecentSearches(), list({"кот"}));
-    // Signed out: nothing shown, nothing kept.
+    // Without a user: a list of its own, which no user sees.
     user.clear();
     service.addRecentSearch(QStringLiteral("тайна"));
-    QCOMPARE(service.readRecentSearches(), QStringList());
+    QCOMPARE(service.readRecentSearches(), list({"тайна"}));
     user = QStringLiteral("user-b");
     QCOMPARE(service.readRecentSearches(), list({"ёж"}));
 

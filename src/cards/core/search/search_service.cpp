@@ -11,13 +11,11 @@ namespace tavrin {
 RecentSearchStore RecentSearchStore::inPreferences(Preferences &preferences,
                                                    std::function<QString()> currentUserId) {
     // Each user's queries under a key of their own: the next user on the machine never sees them.
-    // Without a signed-in user nothing is read or kept.
+    // Search is a signed-in screen; without a user (tests without a backend) the plain key serves.
     auto keyOf = [currentUserId = std::move(currentUserId)]() -> std::optional<QString> {
         const QString userId = currentUserId ? currentUserId() : QString();
-        if (userId.isEmpty()) {
-            return std::nullopt;
-        }
-        return QString::fromLatin1(kRecentSearchesKey) + u'_' + userId;
+        const QString key = QString::fromLatin1(kRecentSearchesKey);
+        return userId.isEmpty() ? key : key + u'_' + userId;
     };
     return RecentSearchStore{
         .read = [&preferences, keyOf]() -> std::optional<QStringList> {

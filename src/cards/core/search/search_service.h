@@ -28,7 +28,7 @@ struct RecentSearchStore {
     std::function<void()> remove{};
 
     // The preference `recent_searches_<user id>` of `preferences` (which must outlive the store)
-    // for the user `currentUserId` names at each step; nothing while it names none.
+    // for the user `currentUserId` names at each step; `recent_searches` while it names none.
     static RecentSearchStore inPreferences(Preferences &preferences, std::function<QString()> currentUserId);
 };
 
