@@ -1,10 +1,11 @@
 # The installable package of the application: the executable (its QML and assets are compiled
-# into it), a desktop entry and the icon. `cmake --build <dir> --target package` writes a Debian
+# into it), the icon and the desktop entry, which also registers the application for its own link
+# scheme (tavrin://invite/...) so that the desktop hands such links to it. `cmake --build <dir> --target package` writes a Debian
 # package through CPack; only the application's own component goes into it.
 include(GNUInstallDirs)
 
 install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT application)
-install(FILES ${PROJECT_SOURCE_DIR}/assets/linux/tavrin.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/tavrin.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT application)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/branding/logo_512.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/512x512/apps RENAME tavrin.png COMPONENT application)

@@ -22,6 +22,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 cluster=$here/pg-cluster.sh
+# The public web site invite mails and shared links lead to; the application gets the same base.
+public_site_base=https://site.example
 
 die() {
   echo "local-backend: $*" >&2
@@ -273,8 +275,8 @@ anon_key = $ANON_KEY
 service_key = $SERVICE_KEY
 max_rows = 1000
 auto_confirm = 1
-public_site_base = https://site.example
-redirect_allow_list = http://localhost:3000/**, https://site.example/**
+public_site_base = $public_site_base
+redirect_allow_list = http://localhost:3000/**, $public_site_base/**
 INI
     )
     nohup "$bin" --config "$dir/server.ini" >"$dir/server.log" 2>&1 &
@@ -311,6 +313,7 @@ TAVRIN_JWT_SECRET=$JWT_SECRET
 TAVRIN_OUTBOX=$dir/outbox
 TAVRIN_PG_HOST=$pg_dir
 TAVRIN_PG_PORT=$pg_port
+TAVRIN_PUBLIC_SITE_BASE=$public_site_base
 ENV
       if [ -n "$ai_url" ]; then
         {

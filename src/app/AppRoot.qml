@@ -50,6 +50,28 @@ ApplicationWindow {
             AppRouter.go("/")
     }
 
+    // The style puts a tooltip 24 px above its item, over the buttons of the row above, and at the
+    // window's top the popup was pushed down onto its neighbours. The one shared tooltip sits
+    // 4 px above its item instead, or below it where the window's top leaves no room.
+    Item {
+        id: toolTipPlacement
+        readonly property QtObject shared: ToolTip.toolTip
+        readonly property QtObject target: shared ? shared.parent : null
+
+        Binding {
+            target: toolTipPlacement.shared
+            property: "y"
+            value: {
+                const item = toolTipPlacement.target
+                const tip = toolTipPlacement.shared
+                if (!item || !tip)
+                    return 0
+                const top = item.mapToItem(null, 0, 0).y
+                return top < tip.implicitHeight + 8 ? item.height + 4 : -tip.implicitHeight - 4
+            }
+        }
+    }
+
     DialogHost { }
     SnackBarHost { }
 }

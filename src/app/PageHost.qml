@@ -6,6 +6,7 @@ Item {
 
     // location, screen, parameters, section, title (AppRouter.page)
     required property var page
+    readonly property QtObject view: loader.item
 
     Loader {
         id: loader

@@ -3,10 +3,13 @@
 
 #include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
+#include "app/links/incoming_link.h"
+#include "app/links/single_instance.h"
 #include "app/memory_tuning.h"
 #include "app/router/router.h"
 #include "app/window_front.h"
 #include "common/image_cache_factory.h"
+#include "common/qml/snack_bar_controller.h"
 #include "common/relative_time.h"
 #include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
@@ -19,6 +22,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -102,6 +107,14 @@ int main(int argc, char *argv[]) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     setWindowIcon();
 
+    // A later start hands its link (or nothing: the window comes forward) to the running one.
+    const QString preferencesFile = qEnvironmentVariable("TAVRIN_PREFERENCES_FILE");
+    const std::optional<QString> link = tavrin::linkArgument(QCoreApplication::arguments());
+    const QString instanceName = tavrin::SingleInstance::nameFor(preferencesFile);
+    if (tavrin::SingleInstance::handOver(instanceName, link.value_or(QString()))) {
+        return 0;
+    }
+
     // 2. Edge-to-edge system UI has no meaning on the desktop: nothing to ask for.
 
     QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
@@ -112,8 +125,8 @@ int main(int argc, char *argv[]) {
     }
 
     // The provider scope: made first because it owns the formatter and the services below.
-    tavrin::AppScope scope(tavrin::AppScope::Options{qEnvironmentVariable("TAVRIN_PREFERENCES_FILE"),
-                                                     services->backend, services->ai, services->update});
+    tavrin::AppScope scope(
+        tavrin::AppScope::Options{preferencesFile, services->backend, services->ai, services->update});
 
     // 3. Russian everywhere: relative times, the locale of formatting and the toolkit's texts.
     tavrin::useRussianRelativeTime(scope.relativeTime());
@@ -146,9 +159,32 @@ int main(int argc, char *argv[]) {
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrin/App/AppRoot.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+
+    // 9. An invite or public link: the one this start was given and those later starts hand over.
+    const QUrl siteBase = services->backend.publicSiteBase;
+    if (link) {
+        tavrin::openIncomingLink(*link, siteBase, scope.router(), scope.snackBars());
+    }
+    tavrin::SingleInstance instance(instanceName);
+    QObject::connect(&instance, &tavrin::SingleInstance::received, &scope,
+                     [&scope, siteBase, window = QPointer<QQuickWindow>(window)](const QString &handed) {
+                         if (!handed.isEmpty()) {
+                             tavrin::openIncomingLink(handed, siteBase, scope.router(), scope.snackBars());
+                         }
+                         if (window) {
+                             window->show();
+                             window->raise();
+                             window->requestActivate();
+                         }
+                     });
+    if (!instance.listen()) {
+        std::fprintf(stderr, "Tavrin: later starts cannot hand over their links (%s)\n",
+                     qPrintable(instanceName));
+    }
 
     // After the first frame: a signed-in user's reminders are scheduled again.
-    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0))) {
+    if (window) {
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &scope,
             [&scope] {

@@ -54,6 +54,11 @@ DataProviders::DataProviders(BackendClient &backend, Options options, QObject *p
             counts->invalidate();
         }
     };
+    hooks.invalidateReminders = [reminders = QPointer<RemindersProvider>(m_reminders)] {
+        if (reminders) {
+            reminders->invalidate();
+        }
+    };
     m_cardList->setHooks(std::move(hooks));
     installAutoTagging();
 }

@@ -24,6 +24,7 @@ private slots:
     void helpListsEightRows();
     void actions();
     void deleteWithoutSelectionDoesNothing();
+    void deleteAndFavouriteGoToTheView();
 };
 
 void TstAppShortcuts::keyToIntent_data() {
@@ -84,7 +85,10 @@ void TstAppShortcuts::whereIntentsAct_data() {
     row("Delete in the trash", ShortcutIntent::deleteSelected, "trash", false, false);
     row("Esc in the trash", ShortcutIntent::clearSelection, "trash", false, true);
     row("Esc while typing", ShortcutIntent::clearSelection, "search", true, true);
-    row("F has no action", ShortcutIntent::toggleFavorite, "card", false, false);
+    row("F on the card page", ShortcutIntent::toggleFavorite, "card", false, true);
+    row("F on a card list", ShortcutIntent::toggleFavorite, "cardList", false, true);
+    row("F on a collection", ShortcutIntent::toggleFavorite, "collection", false, true);
+    row("F where no card is active", ShortcutIntent::toggleFavorite, "tags", false, false);
     row("F while typing types the letter", ShortcutIntent::toggleFavorite, "search", true, false);
     row("Ctrl+/ while typing", ShortcutIntent::showShortcuts, "search", true, true);
 }
@@ -124,7 +128,7 @@ void TstAppShortcuts::actions() {
     QVERIFY(shortcuts.handleKey(Qt::Key_F, Qt::ControlModifier, false));
     QCOMPARE(router.location(), QStringLiteral("/search"));
     QCOMPARE(router.depth(), 1);
-    // No action for F: the key goes on to whoever wants it.
+    // No card is active on the settings: F goes on to whoever wants it.
     QVERIFY(!shortcuts.handleKey(Qt::Key_F, Qt::NoModifier, false));
 
     // Without a loaded card list Ctrl+A selects nothing, which leaves selection mode off.
@@ -158,6 +162,30 @@ void TstAppShortcuts::deleteWithoutSelectionDoesNothing() {
     // Selection mode on with nothing chosen: nothing happens.
     QVERIFY(selection.selectionMode());
     QCOMPARE(changes.count(), 0);
+}
+
+// Delete and F hand the chosen cards to the view's selection bar, which leaves out the cards the
+// user may not change and offers the undo, exactly as its buttons do.
+void TstAppShortcuts::deleteAndFavouriteGoToTheView() {
+    Router router([] { return true; });
+    CardSelectionNotifier selection(nullptr);
+    ShellShortcuts shortcuts({.router = &router, .selection = &selection}, nullptr);
+    QSignalSpy trash(&shortcuts, &ShellShortcuts::trashSelectedRequested);
+    QSignalSpy favourite(&shortcuts, &ShellShortcuts::favoriteRequested);
+    router.go(QStringLiteral("/home"));
+    selection.toggleCardSelection(QStringLiteral("a"));
+    QVERIFY(shortcuts.handleKey(Qt::Key_Delete, Qt::NoModifier, false));
+    QCOMPARE(trash.count(), 1);
+    // The view ends the selection once it has acted.
+    QCOMPARE(selection.count(), 1);
+    QVERIFY(shortcuts.handleKey(Qt::Key_F, Qt::NoModifier, false));
+    QCOMPARE(favourite.count(), 1);
+    router.go(QStringLiteral("/bookmark/abc"));
+    QVERIFY(shortcuts.handleKey(Qt::Key_F, Qt::NoModifier, false));
+    QCOMPARE(favourite.count(), 2);
+    // Typing the letter in a field stays typing.
+    QVERIFY(!shortcuts.handleKey(Qt::Key_F, Qt::NoModifier, true));
+    QCOMPARE(favourite.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstAppShortcuts)

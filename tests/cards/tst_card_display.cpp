@@ -123,6 +123,10 @@ void TstCardDisplay::compactTitle_data() {
     QTest::newRow("blank title gives the description") << "   "
                                                        << "  note text "
                                                        << "note text";
+    QTest::newRow("a note of several lines gives its first line")
+        << ""
+        << "\n  \r\n Список покупок \r\nхлеб\nмолоко"
+        << "Список покупок";
     QTest::newRow("nothing") << ""
                              << " "
                              << "(без текста)";

@@ -304,13 +304,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");   // "<id>=<name>" in row order
 
         QTest::addRow("all writable: list order, not the writable order")
-            << u"d,a,c,b"_s << u""_s << QStringList{u"a=A"_s, u"b=B"_s, u"c=C"_s, u"d=D"_s};
+            << u"d,a,c,b"_s << u""_s << QStringList{u"a=A"_s, u"b=B"_s, u"d=D"_s, u">c=C"_s};
         QTest::addRow("collections the user may only read are left out")
-            << u"a,c"_s << u""_s << QStringList{u"a=A"_s, u"c=C"_s};
+            << u"a,c"_s << u""_s << QStringList{u"a=A"_s, u">c=C"_s};
         QTest::addRow("the card's own collection stays though not writable")
-            << u"a"_s << u"c"_s << QStringList{u"a=A"_s, u"c=C"_s};
+            << u"a"_s << u"c"_s << QStringList{u"a=A"_s, u">c=C"_s};
         QTest::addRow("the card's own collection, writable too: one row")
-            << u"a,c"_s << u"c"_s << QStringList{u"a=A"_s, u"c=C"_s};
+            << u"a,c"_s << u"c"_s << QStringList{u"a=A"_s, u">c=C"_s};
         QTest::addRow("nothing writable, card without collection") << u""_s << u""_s << QStringList{};
         QTest::addRow("the card's collection is not in the list")
             << u"b"_s << u"gone"_s << QStringList{u"b=B"_s};
@@ -326,7 +326,9 @@ private slots:
             collection.name = QString::fromStdString(id).toUpper().toStdString();
             return collection;
         };
-        const std::vector<Collection> all{named("a"), named("b"), named("c"), named("d")};
+        // "c" lies in "d": it follows its parent, one level in.
+        std::vector<Collection> all{named("a"), named("b"), named("c"), named("d")};
+        all[2].parentId = "d";
         std::vector<Collection> offered;
         for (const QString &id : writable.split(u',', Qt::SkipEmptyParts)) {
             offered.push_back(named(id.toStdString()));
@@ -335,8 +337,8 @@ private slots:
             cardCollection.isEmpty() ? std::nullopt
                                      : std::optional<std::string>(cardCollection.toStdString());
         QStringList rows;
-        for (const auto &[id, name] : editorCollectionRows(all, offered, cardIn)) {
-            rows << id + u'=' + name;
+        for (const EditorCollectionRow &row : editorCollectionRows(all, offered, cardIn)) {
+            rows << QString(row.depth, u'>') + row.id + u'=' + row.name;
         }
         QCOMPARE(rows, expected);
     }

@@ -3,9 +3,11 @@
 
 #include "cards/core/search/search_notifier.h"
 #include "cards/core/search/search_service.h"
+#include "platform/preferences.h"
 
 #include <QCoro/QCoroSignal>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -119,6 +121,7 @@ private slots:
     void storeFailuresAreSwallowed_data();
     void storeFailuresAreSwallowed();
     void readingCutsAnOverlongList();
+    void recentSearchesAreEachUsersOwn();
     void onlyAQueryLeftFor300msIsSent();
     void blankQueryShowsNothingAndSendsNothing_data();
     void blankQueryShowsNothingAndSendsNothing();
@@ -206,6 +209,39 @@ void TstSearch::readingCutsAnOverlongList() {
     RecentSearchStore store{.read = [] { return std::optional(numbered(1, 14)); }};
     SearchService service(nullptr, store);
     QCOMPARE(service.readRecentSearches(), numbered(1, 10));
+}
+
+// Two users on one machine share the preference file, never their recent queries.
+void TstSearch::recentSearchesAreEachUsersOwn() {
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("tavrin.ini")));
+    QString user = QStringLiteral("user-a");
+    SearchService service(nullptr, RecentSearchStore::inPreferences(preferences, [&user] { return user; }));
+    service.addRecentSearch(QStringLiteral("кот"));
+    QCOMPARE(service.readRecentSearches(), list({"кот"}));
+
+    user = QStringLiteral("user-b");
+    QCOMPARE(service.readRecentSearches(), QStringList());
+    service.addRecentSearch(QStringLiteral("пёс"));
+    service.clearRecentSearches();
+    service.addRecentSearch(QStringLiteral("ёж"));
+
+    user = QStringLiteral("user-a");
+    QCOMPARE(service.readRecentSearches(), list({"кот"}));
+    // Without a user: a list of its own, which no user sees.
+    user.clear();
+    service.addRecentSearch(QStringLiteral("тайна"));
+    QCOMPARE(service.readRecentSearches(), list({"тайна"}));
+    user = QStringLiteral("user-b");
+    QCOMPARE(service.readRecentSearches(), list({"ёж"}));
+
+    // The screen's list follows the user who signs in.
+    SearchNotifier search(SearchOperations::of(service), std::make_unique<ManualTimer>());
+    search.reloadRecentSearches();
+    QCOMPARE(search.recentSearches(), list({"ёж"}));
+    user = QStringLiteral("user-a");
+    search.invalidate();
+    QCOMPARE(search.recentSearches(), list({"кот"}));
 }
 
 void TstSearch::onlyAQueryLeftFor300msIsSent() {

@@ -293,6 +293,32 @@ Item {
             verify(!CardSelection.selectionMode)
         }
 
+        // At 360 px the card list's search, refresh and layouts stay reachable behind the
+        // overflow button after a switch of tabs (the list page is made anew each time).
+        function test_overflowAfterATabSwitch() {
+            const window = createTemporaryObject(rootComponent, root, { width: 360, height: 700 })
+            tryCompare(window, "width", 360)
+            AppRouter.go("/home")
+            for (const tab of ["tab0", "tab1", "tab2", "tab1"]) {
+                mouseClick(findChild(window.contentItem, tab))
+                waitForRendering(window.contentItem)
+            }
+            compare(AppRouter.path, "/home")
+            tryVerify(function () {
+                const page = findChild(window.contentItem, "cardListPage")
+                return page !== null && page.visible
+            })
+            const page = findChild(window.contentItem, "cardListPage")
+            tryVerify(function () { return findChild(page, "appBarOverflow").visible }, 2000,
+                      "the overflow button is shown")
+            verify(!findChild(page, "searchButton").visible)
+            verify(findChild(page, "filterButton").visible)
+            const title = findChild(page, "appBarTitle")
+            verify(title.width >= title.implicitWidth, title.width + " < " + title.implicitWidth)
+            mouseClick(findChild(page, "appBarOverflow"))
+            tryCompare(findChild(page, "appBarOverflowMenu"), "opened", true)
+        }
+
         function test_snackBarStaysAboveTheSelectionBar_data() {
             return [{ tag: "narrow", width: 360 }, { tag: "wide", width: 900 }]
         }

@@ -40,6 +40,24 @@ Item {
             return page
         }
 
+        // A list filtered by a tag says so with a chip above it; the chip's cross drops the tag.
+        function test_activeTagShowsAsARemovableChip() {
+            const plain = openPage("all")
+            verify(!findChild(plain, "activeTagBar").visible)
+            const page = createTemporaryObject(pageComponent, root, {
+                page: { section: "all", location: "/home?tag=%3Cb%3Epython%3C%2Fb%3E" }
+            })
+            const chip = findChild(page, "activeTagChip")
+            verify(findChild(page, "activeTagBar").visible)
+            compare(chip.tag, "<b>python</b>")
+            compare(findChild(chip, "tagChipText").textFormat, Text.PlainText)
+            AppRouter.go("/home?tag=python")
+            const remove = findChild(chip, "tagChipRemove")
+            verify(remove.visible)
+            mouseClick(remove)
+            compare(AppRouter.location, "/home")
+        }
+
         function test_errorViewRetriesTheSection() {
             const page = openPage("favorites")
             tryCompare(page.listState, "status", CardListPageState.Error, 10000)

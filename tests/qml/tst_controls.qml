@@ -17,6 +17,15 @@ Item {
     Component { id: iconButtonComponent; IconButton { iconName: "edit"; iconSize: 18; width: 34; height: 34 } }
     Component { id: layerComponent; Rectangle { width: 40; height: 40; StateLayer { objectName: "layer" } } }
 
+    Component {
+        id: formComponent
+        Column {
+            AppTextField { objectName: "before"; width: 300; label: "Название" }
+            AppTextArea { objectName: "area"; width: 300; label: "Описание" }
+            AppTextField { objectName: "after"; width: 300; label: "Ссылка" }
+        }
+    }
+
     SignalSpy { id: clickSpy; signalName: "clicked" }
 
     TestCase {
@@ -104,6 +113,30 @@ Item {
             const capped = area.implicitHeight
             area.text += "\n9\n10\n11"
             compare(area.implicitHeight, capped)
+        }
+
+        // Tab in a multi-line field moves the focus on, Shift+Tab back; no tab is typed.
+        function test_tabLeavesTheTextArea_data() {
+            return [
+                { tag: "Tab", key: Qt.Key_Tab, modifiers: Qt.NoModifier, target: "afterInput" },
+                { tag: "Shift+Tab", key: Qt.Key_Backtab, modifiers: Qt.ShiftModifier, target: "beforeInput" },
+            ]
+        }
+        function test_tabLeavesTheTextArea(data) {
+            const form = createTemporaryObject(formComponent, root)
+            root.Window.window.requestActivate()
+            tryCompare(root.Window.window, "active", true)
+            const area = findChild(form, "areaInput")
+            area.forceActiveFocus()
+            area.text = "строка"
+            area.cursorPosition = area.length
+            keyClick(data.key, data.modifiers)
+            compare(area.text, "строка")
+            verify(findChild(form, data.target).activeFocus, data.tag + " moves to " + data.target)
+            // And into the area from its neighbour the same way.
+            keyClick(data.key === Qt.Key_Tab ? Qt.Key_Backtab : Qt.Key_Tab,
+                     data.key === Qt.Key_Tab ? Qt.ShiftModifier : Qt.NoModifier)
+            verify(area.activeFocus)
         }
 
         function test_switchAndChipToggle() {

@@ -22,6 +22,25 @@ FocusScope {
         id: shortcuts
         onNewCardRequested: Editors.showCardEditor(null, null)
         onShortcutsHelpRequested: Editors.showShortcutsHelp(shortcuts.helpEntries, null)
+        onTrashSelectedRequested: {
+            const bar = shell.selectionBar()
+            if (bar && typeof bar.trashSelectedCards === "function")
+                bar.trashSelectedCards()
+        }
+        onFavoriteRequested: {
+            const bar = shell.selectionBar()
+            const page = pages.currentPage
+            if (bar && typeof bar.favoriteSelected === "function")
+                bar.favoriteSelected()
+            else if (page && typeof page.toggleFavoriteByKey === "function")
+                page.toggleFavoriteByKey()
+        }
+    }
+
+    // The selection bar shown now, which holds the actions on the chosen cards.
+    function selectionBar() {
+        const bar = SnackBars.bottomBar
+        return bar && bar.visible ? bar : null
     }
 
     // Offers updates over whichever page is shown.
@@ -47,17 +66,31 @@ FocusScope {
             Layout.preferredWidth: Shell.sidePanelWidth
         }
 
+        // A hairline between the panel and the page; it shows as a handle only under the pointer
+        // or while dragged (a thick grey bar glared, in the dark theme most).
         Rectangle {
             objectName: "sidePanelHandle"
             visible: shell.wide
             Layout.fillHeight: true
-            Layout.preferredWidth: 4
-            color: Theme.outline
+            Layout.preferredWidth: 1
+            color: Theme.outlineVariant
+            z: 1
+
+            Rectangle {
+                objectName: "sidePanelGrip"
+                x: -1
+                width: 3
+                height: parent.height
+                visible: handleArea.containsMouse || handleArea.pressed
+                color: Theme.primary
+            }
 
             MouseArea {
+                id: handleArea
                 anchors.fill: parent
-                anchors.leftMargin: -3
-                anchors.rightMargin: -3
+                anchors.leftMargin: -4
+                anchors.rightMargin: -4
+                hoverEnabled: true
                 cursorShape: Qt.SizeHorCursor
                 property real lastX: 0
                 onPressed: (mouse) => lastX = mapToItem(shell, mouse.x, 0).x
@@ -75,6 +108,7 @@ FocusScope {
             spacing: 0
 
             PageStack {
+                id: pages
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }

@@ -7,6 +7,9 @@ import Tavrin.AppCore
 StackView {
     id: stack
 
+    // The view of the page on top.
+    readonly property var currentPage: currentItem ? currentItem.view : null
+
     Component { id: pageComponent; PageHost {} }
 
     Component.onCompleted: rebuild()

@@ -45,8 +45,13 @@ bool shortcutActs(ShortcutIntent intent, const QString &screen, bool textFieldFo
         (intent == ShortcutIntent::deleteSelected || intent == ShortcutIntent::selectAll)) {
         return false;
     }
-    // The key is mapped, but no screen has an active card for it.
-    return intent != ShortcutIntent::toggleFavorite;
+    // F acts on the screens that have an active card: the card page's card, or the cards chosen
+    // on a list.
+    if (intent == ShortcutIntent::toggleFavorite) {
+        return screen == QLatin1String("card") || screen == QLatin1String("cardList") ||
+               screen == QLatin1String("collection");
+    }
+    return true;
 }
 
 const std::vector<ShortcutHelpEntry> &shortcutHelpEntries() {
@@ -119,11 +124,9 @@ bool ShellShortcuts::run(ShortcutIntent intent) {
         if (!selection || !selection->selectionMode() || selection->count() == 0) {
             return true;
         }
-        const QStringList ids = selection->selectedIds();
-        if (m_parts.list) {
-            m_parts.list->moveCardsToTrash(ids);
-        }
-        selection->clearCardSelection();
+        // The selection bar's own action: the cards the user may not change are left out and
+        // counted, and the snack bar offers the undo.
+        emit trashSelectedRequested();
         return true;
     }
     case ShortcutIntent::selectAll: {
@@ -148,7 +151,8 @@ bool ShellShortcuts::run(ShortcutIntent intent) {
         emit shortcutsHelpRequested();
         return true;
     case ShortcutIntent::toggleFavorite:
-        break;
+        emit favoriteRequested();
+        return true;
     }
     return false;
 }

@@ -86,6 +86,11 @@ public:
 signals:
     void newCardRequested();
     void shortcutsHelpRequested();
+    // Delete with cards chosen: the view trashes them as the selection bar does.
+    void trashSelectedRequested();
+    // F: the view toggles the favourite of its active card (the card page's) or adds the chosen
+    // cards to the favourites.
+    void favoriteRequested();
 
 private:
     Parts m_parts;

@@ -65,9 +65,12 @@ QString compactTileTitle(const QString &title, const QString &description) {
     if (!title.trimmed().isEmpty()) {
         return title;
     }
-    const QString trimmedDescription = description.trimmed();
-    if (!trimmedDescription.isEmpty()) {
-        return trimmedDescription;
+    // A row has room for one line: the text's first line that is not blank.
+    for (const QStringView line : QStringView(description).split(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (!trimmed.isEmpty()) {
+            return trimmed.toString();
+        }
     }
     return QString::fromUtf16(kNoTextPlaceholder);
 }

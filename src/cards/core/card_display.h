@@ -36,8 +36,8 @@ TagChipColors tagChipColors(const QString &tag, bool darkTheme);
 // The trimmed description when it is not empty, else the trimmed excerpt, else the empty text.
 QString cardSummaryText(const QString &description, const QString &excerpt);
 
-// The title as stored when it is not blank, else the trimmed description when that is not empty,
-// else the no-text placeholder.
+// The title as stored when it is not blank, else the description's first line that is not blank
+// (trimmed), else the no-text placeholder.
 QString compactTileTitle(const QString &title, const QString &description);
 
 // The main text of a note's tall tile: its summary, or the no-text placeholder.

@@ -2,6 +2,7 @@
 
 #include "cards/core/card_display.h"
 #include "cards/core/card_layout.h"
+#include "cards/core/card_sections.h"
 #include "cards/core/card_tile_actions.h"
 #include "cards/core/card_view_mode.h"
 #include "common/color_text.h"
@@ -68,6 +69,10 @@ QString CardDisplayHelpers::compactTitle(const QVariant &title, const QVariant &
 
 QString CardDisplayHelpers::noteText(const QVariant &description, const QVariant &excerpt) const {
     return noteTileText(textOf(description), textOf(excerpt));
+}
+
+QString CardDisplayHelpers::tagOfLocation(const QString &location) const {
+    return tavrin::tagOfLocation(location);
 }
 
 QString CardDisplayHelpers::brokenLinkText(const QVariant &httpStatus) const {

@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE QString brokenLinkText(const QVariant &httpStatus) const;
     // "5 минут назад"; the empty text for a missing or unreadable moment.
     Q_INVOKABLE QString relativeTime(const QVariant &when) const;
+    // The tag a card list's location filters by ("/home?tag=<tag>"), or the empty text.
+    Q_INVOKABLE QString tagOfLocation(const QString &location) const;
 
     Q_INVOKABLE int gridColumns(qreal windowWidth) const;
     Q_INVOKABLE QString layoutKey(int viewMode, bool reorderable) const;

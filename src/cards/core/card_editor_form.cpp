@@ -1,6 +1,7 @@
 #include "cards/core/card_editor_form.h"
 
 #include "common/string_lists.h"
+#include "data/collections/collection_nesting.h"
 
 #include <QUrl>
 #include <array>
@@ -247,19 +248,20 @@ BookmarkType typeOfSegment(int segment) {
                : BookmarkType::link;
 }
 
-std::vector<std::pair<QString, QString>>
-editorCollectionRows(const std::vector<Collection> &all, const std::vector<Collection> &writable,
-                     const std::optional<std::string> &cardCollectionId) {
+std::vector<EditorCollectionRow> editorCollectionRows(const std::vector<Collection> &all,
+                                                      const std::vector<Collection> &writable,
+                                                      const std::optional<std::string> &cardCollectionId) {
     // Indexed once: a user with many collections would otherwise have the list searched per row.
     std::unordered_set<std::string> offeredIds;
     offeredIds.reserve(writable.size());
     for (const Collection &collection : writable) {
         offeredIds.insert(collection.id);
     }
-    std::vector<std::pair<QString, QString>> rows;
-    for (const Collection &collection : all) {
-        if (offeredIds.contains(collection.id) || cardCollectionId == collection.id) {
-            rows.emplace_back(QString::fromStdString(collection.id), QString::fromStdString(collection.name));
+    std::vector<EditorCollectionRow> rows;
+    for (const auto &[collection, depth] : collectionsInTreeOrder(all)) {
+        if (offeredIds.contains(collection->id) || cardCollectionId == collection->id) {
+            rows.push_back(
+                {QString::fromStdString(collection->id), QString::fromStdString(collection->name), depth});
         }
     }
     return rows;

@@ -85,11 +85,18 @@ QString linkHost(const QString &trimmedLink);
 int typeSegment(BookmarkType type);
 BookmarkType typeOfSegment(int segment);
 
-// The (id, name) rows of the collection field, in the order of `all`: the collections the user may
-// put cards into (`writable`), and the edited card's own collection (`cardCollectionId`) even when
-// it is not one of them, so that the field shows where the card lies.
-std::vector<std::pair<QString, QString>>
-editorCollectionRows(const std::vector<Collection> &all, const std::vector<Collection> &writable,
-                     const std::optional<std::string> &cardCollectionId);
+struct EditorCollectionRow {
+    QString id;
+    QString name;
+    int depth = 0; // its nesting in the collection tree
+};
+
+// The rows of the collection field, in the tree order of `all` (each collection followed by its
+// children): the collections the user may put cards into (`writable`), and the edited card's own
+// collection (`cardCollectionId`) even when it is not one of them, so that the field shows where
+// the card lies.
+std::vector<EditorCollectionRow> editorCollectionRows(const std::vector<Collection> &all,
+                                                      const std::vector<Collection> &writable,
+                                                      const std::optional<std::string> &cardCollectionId);
 
 } // namespace tavrin

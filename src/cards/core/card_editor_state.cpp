@@ -149,8 +149,10 @@ QVariantList CardEditorState::collections() const {
     QVariantList list;
     list.append(QVariantMap{{QStringLiteral("id"), QString()},
                             {QStringLiteral("name"), QString::fromUtf16(kNoCollectionLabel)}});
-    for (const auto &[id, name] : m_collectionRows) {
-        list.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}});
+    for (const EditorCollectionRow &row : m_collectionRows) {
+        list.append(QVariantMap{{QStringLiteral("id"), row.id},
+                                {QStringLiteral("name"), row.name},
+                                {QStringLiteral("depth"), row.depth}});
     }
     return list;
 }
@@ -160,7 +162,7 @@ int CardEditorState::collectionIndex() const {
         return 0;
     }
     for (std::size_t i = 0; i < m_collectionRows.size(); ++i) {
-        if (m_collectionRows[i].first == *m_form.collectionId) {
+        if (m_collectionRows[i].id == *m_form.collectionId) {
             return static_cast<int>(i) + 1;
         }
     }
@@ -172,7 +174,7 @@ void CardEditorState::setCollectionIndex(int index) {
     if (index <= 0 || index > static_cast<int>(m_collectionRows.size())) {
         setCollectionId(QString());
     } else {
-        setCollectionId(m_collectionRows[static_cast<std::size_t>(index - 1)].first);
+        setCollectionId(m_collectionRows[static_cast<std::size_t>(index - 1)].id);
     }
 }
 

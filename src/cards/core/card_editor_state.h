@@ -171,7 +171,7 @@ private:
     // The host whose page gave the form its picture and favicon; another host drops them.
     QString m_fetchedHost;
     std::vector<Collection> m_fetchedCollections;
-    std::vector<std::pair<QString, QString>> m_collectionRows;
+    std::vector<EditorCollectionRow> m_collectionRows;
     CollectionsStatus m_collectionsStatus = CollectionsLoading;
     bool m_fetching = false;
     bool m_saving = false;

@@ -4,6 +4,7 @@
 #include "common/describe_error.h"
 #include "common/qml/snack_bar_controller.h"
 #include "data/attachments/attachments_provider.h"
+#include "data/auth/auth_state_provider.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 #include "data/data_providers.h"
@@ -58,6 +59,7 @@ CardPageState::CardPageState(QObject *parent)
         m_list = scope->get<CardListNotifier>();
         m_snackBars = scope->get<SnackBarController>();
         m_canEdit = scope->get<CanEditCardProvider>();
+        m_currentUser = scope->get<CurrentUserProvider>();
         if (const DataProviders *data = scope->get<DataProviders>()) {
             m_repository = &data->cardRepository();
         }
@@ -69,6 +71,9 @@ CardPageState::CardPageState(QObject *parent)
         connect(m_canEdit, &ProviderBase::changed, this, &CardPageState::rightsChanged);
     }
     connect(this, &CardPageState::cardChanged, this, &CardPageState::rightsChanged);
+    if (m_currentUser) {
+        connect(m_currentUser, &ProviderBase::changed, this, &CardPageState::cardChanged);
+    }
 }
 
 bool CardPageState::canEdit() const {
@@ -223,6 +228,9 @@ QVariantMap CardPageState::card() const {
         {QStringLiteral("createdAt"), card.createdAt.toQDateTime()},
         {QStringLiteral("updatedAt"), card.updatedAt.toQDateTime()},
         {QStringLiteral("hasActiveReminder"), hasActiveReminder(card, DateTime::nowLocal())},
+        // A reminder is a column of the card: only its owner's own reminders may be set on it.
+        {QStringLiteral("isOwn"), m_currentUser && !card.userId.empty() &&
+                                      m_currentUser->userId() == QString::fromStdString(card.userId)},
     };
 }
 

@@ -30,6 +30,7 @@ class AttachmentsProvider;
 class CardListNotifier;
 class CanEditCardProvider;
 class CardRepository;
+class CurrentUserProvider;
 class SnackBarController;
 
 // The page's columns: two from 840 logical pixels of content width.
@@ -51,7 +52,8 @@ class CardPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(Status status READ status NOTIFY cardChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY cardChanged)
     // id, title, url, domain, description, tags, type, typeLabel, isNote, isFavorite, faviconUrl,
-    // createdAt, updatedAt, hasActiveReminder; empty while there is no card.
+    // createdAt, updatedAt, hasActiveReminder, isOwn (the signed-in user owns it); empty while
+    // there is no card.
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
     Q_PROPERTY(QString copyOptionLabel READ copyOptionLabel NOTIFY cardChanged)
     // Follows the card's attachments provider.
@@ -129,6 +131,7 @@ private:
     ProviderWatch<AttachmentsProvider> m_attachments;
     QPointer<SnackBarController> m_snackBars;
     QPointer<CanEditCardProvider> m_canEdit;
+    QPointer<CurrentUserProvider> m_currentUser;
     const CardRepository *m_repository = nullptr;
     UrlOpener m_opener = desktopUrlOpener();
     QString m_cardId;

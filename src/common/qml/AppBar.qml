@@ -24,8 +24,17 @@ ToolBar {
     property alias menuItems: overflowMenu.contentData
     // The title keeps at least this much room (or its whole text when shorter).
     property real minimumTitleWidth: 200
-    // The actions' width with nothing spared: measured while not overflowing.
-    property real fullActionsWidth: 0
+    // The actions' width with nothing spared: every action counts, shown or not, so the width does
+    // not depend on what overflowing hides (a width measured only while nothing was hidden went
+    // stale when the page was made before it had its width, and the overflow button vanished).
+    readonly property real fullActionsWidth: {
+        let total = 0
+        for (let i = 0; i < actionRow.children.length; ++i) {
+            const action = actionRow.children[i]
+            total += action.implicitWidth + action.Layout.leftMargin + action.Layout.rightMargin
+        }
+        return total
+    }
     readonly property bool overflowing: overflowMenu.count > 0
         && width - 24 - 4 - fullActionsWidth < Math.min(titleText.implicitWidth, minimumTitleWidth)
 
@@ -34,11 +43,6 @@ ToolBar {
     background: Rectangle {
         color: bar.scrolled ? Theme.surfaceContainer : Theme.appBarBackground
         Behavior on color { ColorAnimation { duration: 150 } }
-    }
-
-    function measureActions() {
-        if (!overflowing)
-            fullActionsWidth = actionRow.implicitWidth
     }
 
     RowLayout {
@@ -71,7 +75,6 @@ ToolBar {
         RowLayout {
             id: actionRow
             spacing: 0
-            onImplicitWidthChanged: bar.measureActions()
         }
         IconButton {
             id: overflowButton
@@ -88,5 +91,4 @@ ToolBar {
             }
         }
     }
-    Component.onCompleted: measureActions()
 }

@@ -30,6 +30,14 @@ FocusScope {
 
     FontMetrics { id: fontMetrics; font: Theme.bodyLarge }
 
+    // Tab and Shift+Tab move the focus on, as in every desktop form, instead of typing a tab.
+    function moveFocus(forward) {
+        // Backwards from the scope itself: the text area inside it comes right after it.
+        const next = (forward ? input : field).nextItemInFocusChain(forward)
+        if (next && next !== field && next !== input)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
     FieldFrame {
         id: frame
         objectName: field.objectName
@@ -69,6 +77,8 @@ FocusScope {
                 placeholderText: frame.floated || frame.label === "" ? field.placeholderText : ""
                 placeholderTextColor: Theme.onSurfaceVariant
                 selectByMouse: true
+                Keys.onTabPressed: (event) => { field.moveFocus(true); event.accepted = true }
+                Keys.onBacktabPressed: (event) => { field.moveFocus(false); event.accepted = true }
             }
         }
     }

@@ -14,9 +14,14 @@ Item {
     Component.onCompleted: Dialogs.host = host
     Component.onDestruction: if (Dialogs.host === host) Dialogs.host = null
 
-    // The first item of the content that takes the keyboard, else the content itself: Esc only
-    // reaches the popup when the focus is inside it.
+    // The content's initialFocusItem, else the first item of the content that takes the keyboard,
+    // else the content itself: Esc only reaches the popup when the focus is inside it.
     function focusInto(content) {
+        // A form may name the field the user starts with.
+        if (content.initialFocusItem) {
+            content.initialFocusItem.forceActiveFocus(Qt.PopupFocusReason)
+            return
+        }
         const first = content.nextItemInFocusChain(true)
         if (first && first !== content && isInside(first, content))
             first.forceActiveFocus(Qt.PopupFocusReason)

@@ -128,6 +128,7 @@ QCoro::Task<> CardListNotifier::removeTrashed(std::vector<std::string> done) {
         }
     }
     invalidateCounts();
+    invalidateReminders();
     co_return;
 }
 
@@ -177,6 +178,7 @@ QCoro::Task<> CardListNotifier::saveCardAsync(Card card, FailureReport report) {
             announce();
         }
         invalidateCounts();
+        invalidateReminders();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -363,6 +365,7 @@ QCoro::Task<> CardListNotifier::setReminderAsync(QString id, std::optional<DateT
         updateLoadedCard(key, [&time](const Card &held) {
             return time ? copyCardWith(held, {.remindAt = *time}) : copyCardWithoutReminder(held);
         });
+        invalidateReminders();
         if (!time) {
             if (m_hooks.cancelReminder) {
                 co_await m_hooks.cancelReminder(id);

@@ -72,6 +72,12 @@ void CardListNotifier::invalidateCounts() const {
     }
 }
 
+void CardListNotifier::invalidateReminders() const {
+    if (m_hooks.invalidateReminders) {
+        m_hooks.invalidateReminders();
+    }
+}
+
 QCoro::Task<> CardListNotifier::loadCardsAsync(CardFilter filter) {
     const quint64 generation = ++m_generation;
     setFilter(filter);

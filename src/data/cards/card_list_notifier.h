@@ -77,6 +77,9 @@ public:
         std::function<QCoro::Task<>(QString cardId, QString title, QString body, DateTime time)>
             scheduleReminder;
         std::function<QCoro::Task<>(QString cardId)> cancelReminder;
+        // Marks the upcoming reminders stale after a write that may change them (a reminder
+        // set or cleared, a card edited or trashed).
+        std::function<void()> invalidateReminders;
     };
 
     explicit CardListNotifier(const CardRepository &repository, QObject *parent = nullptr);
@@ -193,6 +196,7 @@ private:
     QCoro::Task<> reloadAfterWrite(std::vector<std::string> done);
     // A single-card write's failure: a refusal is told, anything else becomes the error state.
     void reportWriteFailure(const std::exception_ptr &failure);
+    void invalidateReminders() const;
     // Every change of the list or its state goes out as changed().
     void announce() { emit changed(); }
 

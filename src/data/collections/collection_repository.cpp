@@ -19,8 +19,12 @@ CollectionRepository::CollectionRepository(BackendClient &backend, RetryPolicy r
 QCoro::Task<std::vector<Collection>> CollectionRepository::fetchCollections() const {
     try {
         RestBuilder request = m_backend.from(QStringLiteral("collections"));
+        // Most collections share sort_order 0: creation time, then id, keep their order stable
+        // from one read to the next.
         request.select(QStringLiteral("*"))
-            .order(QStringLiteral("sort_order"), rest::Direction::Ascending, rest::Nulls::Last);
+            .order(QStringLiteral("sort_order"), rest::Direction::Ascending, rest::Nulls::Last)
+            .order(QStringLiteral("created_at"), rest::Direction::Ascending, rest::Nulls::Last)
+            .order(QStringLiteral("id"), rest::Direction::Ascending);
         std::function<QCoro::Task<Json>()> attempt = [request] { return request.execute(); };
         const Json rows = co_await withNetworkRetry<Json>(std::move(attempt), m_retry);
         if (!rows.is_array()) {

@@ -100,6 +100,44 @@ Item {
             tryVerify(function () { return EditorBackend.column(page.listState.cards, "hasArchive")[0] === true }, 5000)
         }
 
+        // Ctrl+N puts the keyboard in the editor's first field; Tab then walks the form in order,
+        // the collection picker included, and never types a tab into the text.
+        function test_1b_focusAndTabOrder() {
+            const page = openListPage()
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            tryVerify(function () { return root.lastEditor !== null && root.lastEditor.opened }, 5000)
+            const editor = root.lastEditor.contentView
+            const window = root.Window.window
+            tryVerify(function () { return findChild(editor, "descriptionFieldInput").activeFocus }, 2000,
+                      "the first field has the focus")
+            tryVerify(function () { return findChild(editor, "collectionPicker").visible }, 15000)
+            const expected = ["descriptionFieldInput", "linkFieldInput", "titleFieldInput", "collectionPicker",
+                              "tagFieldInput"]
+            const seen = []
+            for (let i = 0; i < 12 && seen.indexOf("tagFieldInput") < 0; ++i) {
+                keyClick(Qt.Key_Tab)
+                const item = window.activeFocusItem
+                seen.push(item ? item.objectName : "")
+            }
+            compare(findChild(editor, "descriptionFieldInput").text, "")
+            let at = -1
+            for (const name of expected.slice(1)) {
+                const next = seen.indexOf(name)
+                verify(next > at, name + " in " + JSON.stringify(seen))
+                at = next
+            }
+            // Shift+Tab goes back the same way.
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(window.activeFocusItem.objectName !== "tagFieldInput")
+            // The picker opens from the keyboard.
+            findChild(editor, "collectionPicker").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(overlayChild("collectionMenu"), "opened", true)
+            keyClick(Qt.Key_Escape)
+            root.lastEditor.close()
+            tryVerify(function () { return root.editorClosed }, 5000)
+        }
+
         function test_2_failedSaveKeepsTheText() {
             const page = openListPage()
             const firstBefore = EditorBackend.column(page.listState.cards, "cardId")[0]

@@ -58,6 +58,7 @@ class TstOrganisationDataE2e : public QObject {
 private slots:
     void initTestCase();
     void collectionWritesPatchTheList();
+    void collectionsKeepTheirOrderAfterAnEdit();
     void refusedWritesKeepTheListAndAreReported();
     void publishingSetsAndClearsTheSlug();
     void expandedSetIsStored();
@@ -105,6 +106,33 @@ void TstOrganisationDataE2e::collectionWritesPatchTheList() {
     QCOMPARE(names(list), (QStringList{u"Проекты 2026"_s}));
     QVERIFY(!list.peek().value()[0].parentId);
     list.release();
+}
+
+// Collections of the same sort order come in the order they were made, however the rows were
+// edited since (an edited row moves in the table, so a read ordered by sort order alone moved it).
+void TstOrganisationDataE2e::collectionsKeepTheirOrderAfterAnEdit() {
+    const auto fixture = CardListFixture::create(m_backend, QStringLiteral("org-order"), 0);
+    const CollectionRepository &repository = fixture->data->collectionRepository();
+    QStringList made;
+    std::vector<Collection> created;
+    for (const char *name : {"Первая", "Вторая", "Третья", "Четвёртая"}) {
+        const auto stored = runToEnd(repository.createCollection(newCollection(name)));
+        QVERIFY2(stored.value, stored.error.c_str());
+        created.push_back(*stored.value);
+        made << QString::fromUtf8(name);
+    }
+    for (const std::size_t edited : {std::size_t(0), std::size_t(2)}) {
+        Collection renamed = created[edited];
+        renamed.description = "изменено";
+        QVERIFY(runToEnd(repository.updateCollection(renamed)).value);
+    }
+    const auto read = runToEnd(repository.fetchCollections());
+    QVERIFY2(read.value, read.error.c_str());
+    QStringList order;
+    for (const Collection &c : *read.value) {
+        order << QString::fromStdString(c.name);
+    }
+    QCOMPARE(order, made);
 }
 
 void TstOrganisationDataE2e::refusedWritesKeepTheListAndAreReported() {

@@ -46,6 +46,7 @@ private slots:
     void listsUpcomingSoonestFirst();
     void emptyWhenNothingIsAhead();
     void removingFromARowClearsTheReminder();
+    void reminderWritesRefreshTheList();
     void failedLoadIsTheErrorView();
     void quickChoiceIsTheOneShown();
 
@@ -119,6 +120,37 @@ void TstRemindersPageE2e::removingFromARowClearsTheReminder() {
     QVERIFY(page.refreshing());
     QTRY_COMPARE(page.status(), RemindersPageState::Empty);
     QVERIFY(!page.refreshing());
+}
+
+// The page and the count of the side panel follow every reminder write made elsewhere in the
+// application (the card page's sheet, the editor, the trash) without a refresh.
+void TstRemindersPageE2e::reminderWritesRefreshTheList() {
+    const auto fixture = CardListFixture::create(m_backend, u"writes"_s, 0);
+    nlohmann::ordered_json first = cardRow(0, "first");
+    first["remind_at"] = localText(DateTime::nowLocal().plus(2h));
+    // A note: no title, its text's first line stands for it.
+    nlohmann::ordered_json note = cardRow(1, "");
+    note["type"] = "note";
+    note["url"] = "";
+    note["description"] = "\n  Купить хлеб  \nи молоко";
+    const std::vector<std::string> ids =
+        fixture->account->insertCards(nlohmann::ordered_json::array({first, note}));
+    RemindersPageState page(&fixture->data->reminders(), &fixture->list());
+    QTRY_COMPARE(page.count(), 1);
+
+    // Set on the card page.
+    QCOMPARE(runTask(fixture->list().setReminderAsync(QString::fromStdString(ids[1]),
+                                                      DateTime::nowLocal().plus(1h))),
+             std::string());
+    QTRY_COMPARE(page.count(), 2);
+    QVERIFY2(rows(page).front().startsWith(u"Купить хлеб | "_s), qPrintable(rows(page).front()));
+    // Cleared on the card page.
+    QCOMPARE(runTask(fixture->list().setReminderAsync(QString::fromStdString(ids[1]), std::nullopt)),
+             std::string());
+    QTRY_COMPARE(page.count(), 1);
+    // The card with the reminder goes to the trash.
+    QCOMPARE(runTask(fixture->list().moveCardToTrashAsync(QString::fromStdString(ids[0]))), std::string());
+    QTRY_COMPARE(page.status(), RemindersPageState::Empty);
 }
 
 void TstRemindersPageE2e::failedLoadIsTheErrorView() {

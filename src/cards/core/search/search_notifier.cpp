@@ -165,6 +165,8 @@ void SearchNotifier::invalidate() {
     m_all.clear();
     showResults();
     setStatus(Ready);
+    // Another user signed in: their own recent queries.
+    reloadRecentSearches();
     emit changed();
 }
 

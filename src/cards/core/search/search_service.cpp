@@ -8,12 +8,32 @@
 
 namespace tavrin {
 
-RecentSearchStore RecentSearchStore::inPreferences(Preferences &preferences) {
-    const QString key = QString::fromLatin1(kRecentSearchesKey);
+RecentSearchStore RecentSearchStore::inPreferences(Preferences &preferences,
+                                                   std::function<QString()> currentUserId) {
+    // Each user's queries under a key of their own: the next user on the machine never sees them.
+    // Search is a signed-in screen; without a user (tests without a backend) the plain key serves.
+    auto keyOf = [currentUserId = std::move(currentUserId)]() -> std::optional<QString> {
+        const QString userId = currentUserId ? currentUserId() : QString();
+        const QString key = QString::fromLatin1(kRecentSearchesKey);
+        return userId.isEmpty() ? key : key + u'_' + userId;
+    };
     return RecentSearchStore{
-        .read = [&preferences, key] { return preferences.getStringList(key); },
-        .write = [&preferences, key](const QStringList &list) { preferences.setStringList(key, list); },
-        .remove = [&preferences, key] { preferences.remove(key); },
+        .read = [&preferences, keyOf]() -> std::optional<QStringList> {
+            const std::optional<QString> key = keyOf();
+            return key ? preferences.getStringList(*key) : std::nullopt;
+        },
+        .write =
+            [&preferences, keyOf](const QStringList &list) {
+                if (const std::optional<QString> key = keyOf()) {
+                    preferences.setStringList(*key, list);
+                }
+            },
+        .remove =
+            [&preferences, keyOf] {
+                if (const std::optional<QString> key = keyOf()) {
+                    preferences.remove(*key);
+                }
+            },
     };
 }
 

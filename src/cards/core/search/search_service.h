@@ -27,8 +27,9 @@ struct RecentSearchStore {
     std::function<void(const QStringList &)> write{};
     std::function<void()> remove{};
 
-    // The preference `recent_searches` of `preferences`, which must outlive the store.
-    static RecentSearchStore inPreferences(Preferences &preferences);
+    // The preference `recent_searches_<user id>` of `preferences` (which must outlive the store)
+    // for the user `currentUserId` names at each step; `recent_searches` while it names none.
+    static RecentSearchStore inPreferences(Preferences &preferences, std::function<QString()> currentUserId);
 };
 
 // The list after submitting `query`: the same list for a blank query, otherwise the query first,

@@ -5,6 +5,7 @@
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_repository.h"
 #include "data/collections/collection_list_notifier.h"
+#include "data/collections/collection_nesting.h"
 #include "data/selection/card_selection_notifier.h"
 #include "data/sharing/sharing_providers.h"
 #include "platform/backend/backend_client.h"
@@ -14,6 +15,7 @@
 #include <QJSEngine>
 #include <QQuickItem>
 #include <QTimer>
+#include <unordered_set>
 
 namespace tavrin {
 
@@ -155,10 +157,21 @@ QVariantList BulkCardActions::moveTargets() const {
     }
     const std::vector<Collection> offered =
         m_parts.canEdit ? m_parts.canEdit->writableAmong(value.value()) : value.value();
+    // In tree order, nested ones indented under their parent as in the side panel. The nesting is
+    // that of every loaded collection, so a child keeps its depth when its parent is not offered.
+    std::unordered_set<std::string> offeredIds;
+    offeredIds.reserve(offered.size());
     for (const Collection &collection : offered) {
-        targets.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(collection.id)},
-                                   {QStringLiteral("name"), QString::fromStdString(collection.name)},
-                                   {QStringLiteral("icon"), QStringLiteral("folder")}});
+        offeredIds.insert(collection.id);
+    }
+    for (const auto &[collection, depth] : collectionsInTreeOrder(value.value())) {
+        if (!offeredIds.contains(collection->id)) {
+            continue;
+        }
+        targets.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(collection->id)},
+                                   {QStringLiteral("name"), QString::fromStdString(collection->name)},
+                                   {QStringLiteral("icon"), QStringLiteral("folder")},
+                                   {QStringLiteral("depth"), depth}});
     }
     return targets;
 }

@@ -80,8 +80,8 @@ public:
     Q_INVOKABLE QVariantMap partition(const QStringList &ids, const QJSValue &canEdit) const;
     Q_INVOKABLE QStringList parseTags(const QString &text) const { return parseTagInput(text); }
     // The choices of the move dialog: "Без коллекции" (id "") and every loaded collection the user
-    // may put cards into (their own, and those shared with them as editor) in the list's order,
-    // each { id, name, icon }. Nothing is fetched.
+    // may put cards into (their own, and those shared with them as editor) in tree order, each
+    // { id, name, icon, depth }. Nothing is fetched.
     Q_INVOKABLE QVariantList moveTargets() const;
 
     // Each returns whether it acted (and ended the selection).

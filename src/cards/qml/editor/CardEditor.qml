@@ -19,6 +19,9 @@ FocusScope {
     // The colour around the cover preview, for its rounded corners.
     property color backdrop: Theme.surfaceContainerHigh
 
+    // The first field takes the keyboard when the editor opens (Ctrl+N).
+    readonly property Item initialFocusItem: descriptionField
+
     signal finished(var result)
 
     objectName: "cardEditor"

@@ -15,6 +15,15 @@ Item {
     signal chosen(int index)
 
     implicitHeight: 56
+    // Reached with Tab like the text fields; Space, Enter or Down opens the list.
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                || event.key === Qt.Key_Down) {
+            menu.open()
+            event.accepted = true
+        }
+    }
 
     readonly property string currentName: currentIndex >= 0 && currentIndex < collections.length
                                           ? collections[currentIndex].name : ""
@@ -27,8 +36,8 @@ Item {
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
-            height: menu.visible ? 2 : 1
-            color: menu.visible ? Theme.primary : Theme.onSurfaceVariant
+            height: menu.visible || picker.activeFocus ? 2 : 1
+            color: menu.visible || picker.activeFocus ? Theme.primary : Theme.onSurfaceVariant
         }
     }
     Icon {
@@ -44,7 +53,7 @@ Item {
         text: "Коллекция"
         textFormat: Text.PlainText
         font: Theme.bodySmall
-        color: menu.visible ? Theme.primary : Theme.onSurfaceVariant
+        color: menu.visible || picker.activeFocus ? Theme.primary : Theme.onSurfaceVariant
     }
     Text {
         objectName: "collectionPickerText"
@@ -73,7 +82,10 @@ Item {
         objectName: "collectionPickerArea"
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: menu.open()
+        onClicked: {
+            picker.forceActiveFocus(Qt.MouseFocusReason)
+            menu.open()
+        }
     }
 
     Menu {
@@ -90,6 +102,8 @@ Item {
                 objectName: "collectionOption"
                 text: modelData.name
                 highlighted: index === picker.currentIndex
+                // Nested collections are indented under their parent, as in the side panel.
+                leftPadding: 16 + 16 * (modelData.depth || 0)
                 onTriggered: picker.chosen(index)
             }
         }

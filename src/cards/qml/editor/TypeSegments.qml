@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrin.Theme
 import Tavrin.Common
@@ -9,6 +10,15 @@ Rectangle {
 
     property int current: 0
     readonly property var labels: ["Ссылка", "Статья", "Картинка", "Видео", "Документ"]
+    readonly property var icons: ["link", "article", "image", "play_circle_outline", "description"]
+    // When the longest label does not fit its segment the segments show their icons (the label
+    // becomes the tip): cut words like "Ссы…" say nothing.
+    readonly property bool iconsOnly: {
+        let widest = 0
+        for (const label of labels)
+            widest = Math.max(widest, labelMetrics.advanceWidth(label))
+        return widest + 16 > (width - 2) / labels.length
+    }
 
     signal chosen(int segment)
 
@@ -19,6 +29,8 @@ Rectangle {
     border.color: Theme.outline
     border.width: 1
     clip: true
+
+    FontMetrics { id: labelMetrics; font: Theme.labelLarge }
 
     RowLayout {
         anchors.fill: parent
@@ -52,8 +64,18 @@ Rectangle {
                     height: parent.height
                     color: Theme.outline
                 }
-                Text {
+                Icon {
+                    objectName: "typeSegmentIcon"
                     anchors.centerIn: parent
+                    visible: control.iconsOnly
+                    name: control.icons[segment.index]
+                    size: 20
+                    color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
+                }
+                Text {
+                    objectName: "typeSegmentLabel"
+                    anchors.centerIn: parent
+                    visible: !control.iconsOnly
                     width: parent.width - 8
                     horizontalAlignment: Text.AlignHCenter
                     text: segment.modelData
@@ -72,6 +94,11 @@ Rectangle {
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: control.chosen(segment.index)
+                }
+                ToolTip {
+                    visible: control.iconsOnly && tap.containsMouse
+                    delay: 500
+                    text: segment.modelData
                 }
             }
         }

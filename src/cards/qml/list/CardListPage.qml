@@ -22,6 +22,8 @@ Page {
     property var openFilterSheet: null
 
     readonly property alias listState: pageState
+    // The tag the list is filtered by (a tag tapped on the tags page or a card), or "".
+    readonly property string activeTag: CardDisplay.tagOfLocation(root.page && root.page.location ? root.page.location : "")
     readonly property string shownView: {
         if (pageState.status === CardListPageState.Loading)
             return "skeleton"
@@ -161,6 +163,23 @@ Page {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+
+        // The active tag as a chip above the list; its cross shows the whole section again.
+        Item {
+            objectName: "activeTagBar"
+            visible: root.activeTag !== ""
+            Layout.fillWidth: true
+            implicitHeight: visible ? activeTagChip.implicitHeight + 16 : 0
+            TagChip {
+                id: activeTagChip
+                objectName: "activeTagChip"
+                x: 16
+                y: 8
+                tag: root.activeTag
+                maximumWidth: parent.width - 32
+                removeAction: function () { AppRouter.go(root.page.location.split("?")[0]) }
+            }
+        }
 
         Item {
             id: listArea

@@ -46,7 +46,8 @@ Item {
             objectName: "moveTarget" + index
             width: ListView.view.width
             height: 48
-            leftPadding: 24
+            // Nested collections are indented under their parent, as in the side panel.
+            leftPadding: 24 + 16 * (modelData.depth || 0)
             rightPadding: 24
             contentItem: RowLayout {
                 spacing: 16

@@ -228,6 +228,8 @@ Flickable {
             }
             ActionTile {
                 objectName: "reminderTile"
+                // A member's reminder would be written on the owner's card.
+                visible: view.card.isOwn === true
                 Layout.fillWidth: true
                 visible: view.pageState.canEdit
                 iconName: view.card.hasActiveReminder ? "notifications_active" : "notifications_none"

@@ -33,6 +33,12 @@ Page {
         cardId: root.page && root.page.parameters && root.page.parameters.id ? root.page.parameters.id : ""
     }
 
+    // F, as the shortcuts help says: the favourite of the card shown.
+    function toggleFavoriteByKey() {
+        if (cardState.status === CardPageState.Ready)
+            cardState.toggleFavorite()
+    }
+
     function back() {
         if (AppRouter.canPop)
             AppRouter.pop()

@@ -62,25 +62,23 @@ Page {
             }
         }
 
-        ListView {
+        // The chips wrap onto a second line in a narrow window rather than run off its edge.
+        Flow {
             id: chipRow
             objectName: "searchTypeChips"
             visible: Search.hasQuery
             Layout.fillWidth: true
-            Layout.preferredHeight: 48
-            orientation: ListView.Horizontal
-            leftMargin: 16
-            rightMargin: 16
-            clip: true
-            model: root.typeChips
-            delegate: Item {
-                required property var modelData
-                width: chip.implicitWidth + 8
-                height: 48
-                SearchTypeChip {
-                    id: chip
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 4
+            bottomPadding: 4
+            spacing: 8
+
+            Repeater {
+                model: root.typeChips
+                delegate: SearchTypeChip {
+                    required property var modelData
                     objectName: "typeChip_" + (modelData.type === "" ? "all" : modelData.type)
-                    anchors.verticalCenter: parent.verticalCenter
                     text: modelData.label
                     selected: Search.typeFilter === modelData.type
                     onClicked: Search.typeFilter = modelData.type

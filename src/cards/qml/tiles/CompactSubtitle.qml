@@ -41,10 +41,12 @@ Item {
         x: favicon.visible ? favicon.width + 6 : 0
         anchors.verticalCenter: parent.verticalCenter
         visible: !line.isNote
-        // The site gives way first when the line is short.
-        width: visible ? Math.max(0, Math.min(Math.ceil(siteMetrics.advanceWidth),
-                                              line.width - x - separator.width - ageMetrics.advanceWidth
-                                              - tagDots.width - 8)) : 0
+        // The site gives way first when the line is short, but keeps its first characters (at
+        // most 72 pixels of it); the age and the tag dots give way after it.
+        readonly property real naturalWidth: Math.ceil(siteMetrics.advanceWidth)
+        width: visible ? Math.max(Math.min(naturalWidth, 72),
+                                  Math.min(naturalWidth, line.width - x - separator.width - ageMetrics.advanceWidth
+                                                         - tagDots.width - 8)) : 0
         text: line.card.domain ? line.card.domain : (line.card.url || "")
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -80,8 +82,10 @@ Item {
         objectName: "ageText"
         x: separator.visible ? separator.x + separator.width : 0
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, Math.min(Math.ceil(ageMetrics.advanceWidth), line.width - x))
         text: CardDisplay.relativeTime(line.card.createdAt)
         textFormat: Text.PlainText
+        elide: Text.ElideRight
         maximumLineCount: 1
         font.pixelSize: 12
         color: Theme.outline
@@ -98,6 +102,8 @@ Item {
         x: ageText.x + Math.ceil(ageMetrics.advanceWidth) + (line.dots.length > 0 ? 8 : 0)
         anchors.verticalCenter: parent.verticalCenter
         width: line.dots.length * 12
+        // Only whole: dots cut by the row's end would read as other colours.
+        visible: x + width <= line.width
         spacing: 4
 
         Repeater {

@@ -84,7 +84,8 @@ Item {
                 Text {
                     objectName: "trashTitle"
                     Layout.fillWidth: true
-                    text: item.card.title || ""
+                    // A note has no title: its text's first line, as the card list shows it.
+                    text: CardDisplay.compactTitle(item.card.title, item.card.description)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -15,7 +15,12 @@ Item {
     property var attachment: ({})
     property alias bytes: pdf.bytes
     readonly property alias pdfState: pdf
-    readonly property real cellHeight: Math.max(1, (pages.width - 16) / pdf.pageAspect)
+    // 1 fits a page's width to the view, the start; the buttons, Ctrl+wheel and Ctrl +/− zoom in
+    // up to 4 times that, Ctrl+0 fits again.
+    property real zoom: 1
+    readonly property real maxZoom: 4
+    readonly property real pageWidth: Math.max(1, (pages.width - 16) * zoom)
+    readonly property real cellHeight: Math.max(1, pageWidth / pdf.pageAspect)
     readonly property real stride: cellHeight + 8
 
     signal back()
@@ -41,6 +46,22 @@ Item {
         if (page > 0)
             root.goToPage(page, true)
     }
+    // Zooms about the middle of the view, so that what was read stays in sight.
+    function setZoom(value) {
+        const next = Math.max(1, Math.min(root.maxZoom, value))
+        if (Math.abs(next - root.zoom) < 0.001)
+            return
+        const ratio = next / root.zoom
+        const middleY = pages.contentY + pages.height / 2
+        const middleX = pages.contentX + pages.width / 2
+        root.zoom = next
+        pages.forceLayout()
+        pages.contentY = Math.max(-pages.topMargin,
+                                  Math.min(middleY * ratio - pages.height / 2,
+                                           pages.contentHeight + pages.bottomMargin - pages.height))
+        pages.contentX = Math.max(0, Math.min(middleX * ratio - pages.width / 2, pages.contentWidth - pages.width))
+    }
+
     function goToPage(page, animated) {
         const target = Math.min(Math.max(0, (page - 1) * root.stride), Math.max(0, pages.contentHeight - pages.height))
         if (animated) {
@@ -49,6 +70,22 @@ Item {
         } else {
             pages.contentY = target
         }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.ZoomIn, "Ctrl+="]
+        enabled: root.visible
+        onActivated: root.setZoom(root.zoom * 1.25)
+    }
+    Shortcut {
+        sequences: [StandardKey.ZoomOut]
+        enabled: root.visible
+        onActivated: root.setZoom(root.zoom / 1.25)
+    }
+    Shortcut {
+        sequence: "Ctrl+0"
+        enabled: root.visible
+        onActivated: root.setZoom(1)
     }
 
     Component { id: highlightsSheet; HighlightsSheet {} }
@@ -112,12 +149,16 @@ Item {
         model: pdf.pageCount
         cacheBuffer: Math.max(0, height)
         boundsBehavior: Flickable.StopAtBounds
+        // Zoomed in, the pages are wider than the view and pan sideways too.
+        contentWidth: root.pageWidth + 16
+        flickableDirection: root.zoom > 1 ? Flickable.HorizontalAndVerticalFlick : Flickable.VerticalFlick
         ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal: ScrollBar { visible: root.zoom > 1 }
         // Every cell has the first page's shape, so a page's place is known without laying out
         // the pages before it.
         delegate: Item {
             required property int index
-            width: ListView.view.width
+            width: root.pageWidth + 16
             height: root.cellHeight
             PdfPageItem {
                 objectName: "pdfPage"
@@ -130,12 +171,34 @@ Item {
         }
         onContentYChanged: pdf.currentPage = Math.floor((contentY + originY * 0 + height / 3) / root.stride) + 1
 
+        WheelHandler {
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: (wheel) => root.setZoom(root.zoom * (wheel.angleDelta.y > 0 ? 1.25 : 0.8))
+        }
+
         NumberAnimation {
             id: jump
             target: pages
             property: "contentY"
             duration: 200
             easing.type: Easing.InOutQuad
+        }
+    }
+    Column {
+        objectName: "pdfZoomButtons"
+        anchors.right: pages.right
+        anchors.bottom: pages.bottom
+        anchors.margins: 16
+        spacing: 8
+        visible: pdf.status === PdfViewerState.Ready
+        ZoomButton { objectName: "pdfZoomIn"; iconName: "zoom_in"; tip: "Увеличить (Ctrl++)"; onClicked: root.setZoom(root.zoom * 1.25) }
+        ZoomButton { objectName: "pdfZoomOut"; iconName: "zoom_out"; tip: "Уменьшить (Ctrl+−)"; onClicked: root.setZoom(root.zoom / 1.25) }
+        ZoomButton {
+            objectName: "pdfZoomFit"
+            visible: root.zoom > 1
+            iconName: "fit_screen"
+            tip: "По ширине (Ctrl+0)"
+            onClicked: root.setZoom(1)
         }
     }
     BusyIndicator {

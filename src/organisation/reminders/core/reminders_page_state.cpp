@@ -1,5 +1,6 @@
 #include "organisation/reminders/core/reminders_page_state.h"
 
+#include "cards/core/card_display.h"
 #include "data/cards/card_list_notifier.h"
 #include "data/cards/card_providers.h"
 #include "organisation/reminders/core/reminder_format.h"
@@ -35,7 +36,9 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const {
     case CardIdRole:
         return QString::fromStdString(card.id);
     case TitleRole:
-        return QString::fromStdString(card.title);
+        // A note has no title: its text's first line, as the card list shows it.
+        return compactTileTitle(QString::fromStdString(card.title),
+                                QString::fromStdString(card.description.value_or(std::string())));
     case DateTextRole:
         return card.remindAt ? formatReminderDateTime(*card.remindAt) : QString();
     case TimeUntilTextRole:

@@ -276,6 +276,27 @@ Item {
             compare(findChild(viewer, "pdfTitle").text, "Книга.pdf")
             compare(findChild(viewer, "pdfPageBar").text, "Страница 1 из 12")
             tryVerify(function () { const p = findChild(viewer, "pdfPage"); return p && p.rendered }, 10000)
+            // Fit to width first; the buttons, Ctrl+wheel and Ctrl +/- zoom, Ctrl+0 fits again.
+            const pagesView = findChild(viewer, "pdfPages")
+            compare(viewer.zoom, 1)
+            compare(viewer.pageWidth, pagesView.width - 16)
+            mouseClick(findChild(viewer, "pdfZoomIn"))
+            compare(viewer.zoom, 1.25)
+            verify(pagesView.contentWidth > pagesView.width)
+            mouseWheel(pagesView, pagesView.width / 2, pagesView.height / 2, 0, 120, Qt.NoButton, Qt.ControlModifier)
+            tryVerify(function () { return viewer.zoom > 1.5 })
+            keyClick(Qt.Key_0, Qt.ControlModifier)
+            compare(viewer.zoom, 1)
+            keyClick(Qt.Key_Equal, Qt.ControlModifier)
+            compare(viewer.zoom, 1.25)
+            keyClick(Qt.Key_Minus, Qt.ControlModifier)
+            compare(viewer.zoom, 1)
+            for (let i = 0; i < 12; ++i)
+                mouseClick(findChild(viewer, "pdfZoomIn"))
+            compare(viewer.zoom, viewer.maxZoom)
+            mouseClick(findChild(viewer, "pdfZoomFit"))
+            compare(viewer.zoom, 1)
+            pagesView.contentY = 0
 
             // A highlight on page 3.
             viewer.goToPage(3, false)
