@@ -21,6 +21,13 @@ using Json = nlohmann::ordered_json;
 // worker's exceptions do not cross QFuture, so they come back as a value.
 template <typename T> using Parsed = std::variant<T, QString>;
 
+struct PreparedInsert {
+    std::vector<Json> batches;
+    int duplicates = 0;
+    int withoutAddress = 0;
+    int total = 0;
+};
+
 template <typename T> QCoro::Task<T> runParser(std::function<T()> parse) {
     QFuture<Parsed<T>> future = QtConcurrent::run([parse]() -> Parsed<T> {
         try {
@@ -92,18 +99,23 @@ QCoro::Task<ImportResult> importBookmarkFile(const CardRepository &repository, Q
         }
         report(progress, -1, QStringLiteral("Проверка дублей…"));
         const QSet<QString> known = co_await repository.fetchOwnUrls();
-        InsertPlan plan = buildInsertRows(parsed.rows, known, userId);
-        result.counts.duplicates = plan.duplicates;
-        result.counts.withoutAddress += plan.withoutAddress;
-        const int total = static_cast<int>(plan.rows.size());
+        // Building and batching 100,000 rows is work for the worker too.
+        std::function<PreparedInsert()> prepare = [parsed, known, userId] {
+            InsertPlan plan = buildInsertRows(parsed.rows, known, userId);
+            return PreparedInsert{splitIntoBatches(plan.rows), plan.duplicates, plan.withoutAddress,
+                                  static_cast<int>(plan.rows.size())};
+        };
+        PreparedInsert prepared = co_await runParser<PreparedInsert>(std::move(prepare));
+        result.counts.duplicates = prepared.duplicates;
+        result.counts.withoutAddress += prepared.withoutAddress;
+        const int total = prepared.total;
         std::function<void(int)> onBatch = batchProgress(progress, total);
         ImportCounts *counts = &result.counts;
         std::function<void(int)> countAndReport = [onBatch, counts](int sent) {
             counts->inserted = sent;
             onBatch(sent);
         };
-        std::vector<Json> batches = splitIntoBatches(plan.rows);
-        plan.rows.clear();
+        std::vector<Json> batches = std::move(prepared.batches);
         report(progress, 0, QStringLiteral("Сохранено 0 из %1").arg(total));
         result.counts.inserted = co_await repository.insertImportedRows(std::move(batches), countAndReport);
     } catch (const ImportFileError &error) {
