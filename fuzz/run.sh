@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each for a bounded time,
-# seeded with the real pages of the shared data set and the small pages in fuzz/seeds/.
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each for a bounded time:
+# the page path seeded with the real pages of the shared data set and the small pages in
+# fuzz/seeds/, the import readers with fuzz/seeds-bookmarks/ and fuzz/seeds-chat/.
 #
 #   fuzz/run.sh [seconds per target, default 60]
 #
@@ -33,6 +34,16 @@ fi
 mkdir -p "$build/artifacts"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-"$build/page_extraction_fuzzer" "$corpus" \
-  -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN:-131072}" -timeout=30 -rss_limit_mb=4096 \
-  -artifact_prefix="$build/artifacts/" -print_final_stats=1
+run_fuzzer() { # target, corpus folder
+  "$build/$1" "$2" \
+    -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN:-131072}" -timeout=30 -rss_limit_mb=4096 \
+    -artifact_prefix="$build/artifacts/" -print_final_stats=1
+}
+run_fuzzer page_extraction_fuzzer "$corpus"
+
+for target in bookmark_file:bookmarks chat_export:chat; do
+  seeds="$(mktemp -d)"
+  cp "$here/seeds-${target#*:}"/* "$seeds"/
+  run_fuzzer "${target%%:*}_fuzzer" "$seeds"
+  rm -rf "$seeds"
+done

@@ -45,15 +45,12 @@ DialogFilePicker::~DialogFilePicker() {
     }
 }
 
-QCoro::Task<std::optional<PickedFile>> DialogFilePicker::pickSingleFile(FileTypeFilter filter) {
-    if (m_waiting || !isSignalConnected(QMetaMethod::fromSignal(&DialogFilePicker::requested))) {
-        co_return std::nullopt;
-    }
+QCoro::Task<std::optional<QUrl>> DialogFilePicker::awaitAnswer(std::function<void()> request) {
     QPointer<DialogFilePicker> self(this);
     m_answer.reset();
     m_waiting = true;
     emit waitingChanged();
-    emit requested(dialogNameFilters(filter));
+    request();
     if (m_waiting) {
         // Woken through an object of the frame: a wake-up bound to the picker itself would be
         // dropped when the picker goes away while its dialog is open, and the pick would never end.
@@ -67,7 +64,31 @@ QCoro::Task<std::optional<PickedFile>> DialogFilePicker::pickSingleFile(FileType
     }
     const std::optional<QUrl> answer = m_answer;
     m_answer.reset();
+    co_return answer;
+}
+
+QCoro::Task<std::optional<PickedFile>> DialogFilePicker::pickSingleFile(FileTypeFilter filter) {
+    if (m_waiting || !isSignalConnected(QMetaMethod::fromSignal(&DialogFilePicker::requested))) {
+        co_return std::nullopt;
+    }
+    const QStringList nameFilters = dialogNameFilters(filter);
+    std::function<void()> request = [this, nameFilters] { emit requested(nameFilters); };
+    const std::optional<QUrl> answer = co_await awaitAnswer(std::move(request));
     co_return answer ? pickedFileAt(*answer) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> DialogFilePicker::chooseSavePath(QString suggestedName) {
+    if (m_waiting || !isSignalConnected(QMetaMethod::fromSignal(&DialogFilePicker::saveRequested))) {
+        co_return std::nullopt;
+    }
+    std::function<void()> request = [this, suggestedName] { emit saveRequested(suggestedName); };
+    const std::optional<QUrl> answer = co_await awaitAnswer(std::move(request));
+    if (!answer) {
+        co_return std::nullopt;
+    }
+    const QString path =
+        answer->isLocalFile() ? answer->toLocalFile() : answer->toString(QUrl::PreferLocalFile);
+    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 
 void DialogFilePicker::accept(const QUrl &file) {

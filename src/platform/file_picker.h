@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace tavrin {
@@ -33,6 +34,13 @@ public:
     virtual QCoro::Task<std::optional<PickedFile>> pickSingleFile(FileTypeFilter filter) = 0;
 };
 
+class FileSaver {
+public:
+    virtual ~FileSaver() = default;
+    // The local path the user chose to save under (the file need not exist); none on cancel.
+    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) = 0;
+};
+
 // The name filters of a file dialog: "Файлы (*.pdf *.PDF ...)", or none for any file.
 QStringList dialogNameFilters(const FileTypeFilter &filter);
 
@@ -40,9 +48,10 @@ QStringList dialogNameFilters(const FileTypeFilter &filter);
 // regular file.
 std::optional<PickedFile> pickedFileAt(const QUrl &file);
 
-// Asks a view to show the file dialog: `requested` goes out, and the view answers with accept()
-// or cancel(). Without a view connected the pick ends at once as cancelled.
-class DialogFilePicker : public QObject, public FilePicker {
+// Asks a view to show the file dialog: `requested` (open) or `saveRequested` (save) goes out,
+// and the view answers with accept() or cancel(). Without a view connected the pick ends at once
+// as cancelled.
+class DialogFilePicker : public QObject, public FilePicker, public FileSaver {
     Q_OBJECT
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 
@@ -52,6 +61,7 @@ public:
     ~DialogFilePicker() override;
 
     QCoro::Task<std::optional<PickedFile>> pickSingleFile(FileTypeFilter filter) override;
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override;
     bool waiting() const noexcept { return m_waiting; }
 
     Q_INVOKABLE void accept(const QUrl &file);
@@ -59,10 +69,14 @@ public:
 
 signals:
     void requested(const QStringList &nameFilters);
+    void saveRequested(const QString &suggestedName);
     void answered();
     void waitingChanged();
 
 private:
+    // Sends the request and waits for the view's answer; none on cancel or when the picker goes.
+    QCoro::Task<std::optional<QUrl>> awaitAnswer(std::function<void()> request);
+
     bool m_waiting = false;
     bool m_destroying = false;
     std::optional<QUrl> m_answer;

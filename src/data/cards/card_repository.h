@@ -11,6 +11,8 @@
 #include "models/section_counts.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -66,6 +68,24 @@ public:
     QCoro::Task<> bulkSetFavorite(std::vector<std::string> ids) const;
     // `ids` in the new display order.
     QCoro::Task<> reorderBookmarks(std::vector<std::string> ids) const;
+
+    // Import and export (card_import_export.cpp). Reads of the signed-in user's own live cards
+    // go through every row, past the backend's row cap.
+    //
+    // The addresses of the user's own live cards.
+    QCoro::Task<QSet<QString>> fetchOwnUrls() const;
+    // The user's own live cards, newest first.
+    QCoro::Task<std::vector<Card>> fetchOwnCards() const;
+    // Inserts prepared `bookmarks` rows in the given batches, one request each, in order; rows
+    // may differ in their keys (absent keys take the column defaults). `progress` hears the
+    // number of rows sent after each batch. Returns the number of rows inserted; a failing
+    // batch ends the import there, the earlier batches stay.
+    QCoro::Task<int> insertImportedRows(std::vector<nlohmann::ordered_json> batches,
+                                        std::function<void(int)> progress = {}) const;
+    // The same for chat messages, skipping rows whose (user_id, source_id) exists; returns the
+    // number of rows actually inserted.
+    QCoro::Task<int> insertChatMessages(std::vector<nlohmann::ordered_json> batches,
+                                        std::function<void(int)> progress = {}) const;
 
 private:
     QCoro::Task<> callProcedure(QString name, nlohmann::ordered_json args, std::string failurePrefix) const;

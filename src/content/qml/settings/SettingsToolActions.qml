@@ -9,9 +9,9 @@ QtObject {
     // The settings screen: answers that come after it was left show nothing.
     property Item screen: null
 
-    function importBookmarks() { notBuilt("Импорт закладок") }
-    function exportBookmarks() { notBuilt("Экспорт закладок") }
-    function importChatExport() { notBuilt("Импорт чата Telegram") }
+    function importBookmarks() { ImportExport.importBookmarks() }
+    function exportBookmarks() { ImportExport.exportBookmarks() }
+    function importChatExport() { ImportExport.importChatExport() }
     function refreshMissingPreviews() { notBuilt("Обновить превью карточек") }
     function checkForUpdates() { Updates.checkFromSettings(screen) }
 }
