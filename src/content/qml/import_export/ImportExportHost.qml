@@ -25,7 +25,7 @@ Item {
     FileDialog {
         id: saveDialog
         objectName: "exportFileDialog"
-        title: "Save file"
+        title: "Сохранить файл"
         fileMode: FileDialog.SaveFile
         onAccepted: ImportExportActions.picker.accept(selectedFile)
         onRejected: ImportExportActions.picker.cancel()

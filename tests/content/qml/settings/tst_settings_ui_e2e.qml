@@ -128,12 +128,34 @@ Item {
                 compare(AppRouter.path, routes[name], name)
             }
 
-            // The tools built elsewhere show the "not yet" panel named after their tile.
+            // A tool not built yet shows the "not yet" panel named after its tile.
             root.placeholders = []
-            for (const name of ["importTile", "exportTile", "chatImportTile", "previewRefreshTile", "updateTile"])
+            press(screen, "previewRefreshTile")
+            compare(root.placeholders, ["Обновить превью карточек"])
+
+            // The imports ask for a file; cancelling the dialog imports nothing.
+            for (const name of ["importTile", "chatImportTile"]) {
                 press(screen, name)
-            compare(root.placeholders, ["Импорт закладок", "Экспорт закладок", "Импорт чата Telegram",
-                                        "Обновить превью карточек", "Проверить обновления"])
+                let fileDialog = null
+                tryVerify(function () {
+                    fileDialog = findChild(dialogs, "importFileDialog")
+                    return fileDialog !== null && fileDialog.visible
+                }, 10000, name)
+                fileDialog.reject()
+                tryVerify(function () { return !ImportExportActions.busy }, 10000, name)
+            }
+            // The export asks for the format first.
+            press(screen, "exportTile")
+            waitForDialog("exportFormatDialog")
+            keyClick(Qt.Key_Escape)
+            waitClosed("exportFormatDialog")
+            // The update check answers in a snack bar (this test names no update host).
+            press(screen, "updateTile")
+            tryVerify(function () {
+                return SnackBars.text === "Не удалось проверить обновления. Проверьте сеть."
+                    || SnackBars.text.indexOf("У вас последняя версия") === 0
+            }, 15000)
+            compare(root.placeholders, ["Обновить превью карточек"])
             press(screen, "shortcutsTile")
             compare(root.shortcutHelps, 1)
             press(screen, "appTile")
