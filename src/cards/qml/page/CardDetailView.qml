@@ -229,9 +229,8 @@ Flickable {
             ActionTile {
                 objectName: "reminderTile"
                 // A member's reminder would be written on the owner's card.
-                visible: view.card.isOwn === true
+                visible: view.card.isOwn === true && view.pageState.canEdit
                 Layout.fillWidth: true
-                visible: view.pageState.canEdit
                 iconName: view.card.hasActiveReminder ? "notifications_active" : "notifications_none"
                 label: "Напомнить"
                 highlighted: view.card.hasActiveReminder === true
