@@ -100,7 +100,7 @@ private slots:
     void trashPageClearsTheSelectionOnEntry();
     void bulkMoveTagsAndFavourite();
     void bulkTrashAndUndo();
-    void deleteKeyTrashesTheSelectionInOneRequest();
+    void deleteKeyHandsTheSelectionToTheView();
 
 private:
     LocalBackend m_backend;
@@ -430,7 +430,7 @@ void TstTrashSearchE2e::bulkTrashAndUndo() {
     QCOMPARE(idsOf(fixture->model().cards()), all);
 }
 
-void TstTrashSearchE2e::deleteKeyTrashesTheSelectionInOneRequest() {
+void TstTrashSearchE2e::deleteKeyHandsTheSelectionToTheView() {
     const auto fixture = CardListFixture::create(m_backend, u"delete-key"_s, 5);
     CardListNotifier &list = fixture->list();
     QCOMPARE(runTask(list.loadCardsAsync()), std::string());
@@ -446,12 +446,17 @@ void TstTrashSearchE2e::deleteKeyTrashesTheSelectionInOneRequest() {
     for (int i = 0; i < 3; ++i) {
         selection.toggleCardSelection(all[i]);
     }
+    // Delete hands the selection to the view, which trashes it as the selection bar's button does
+    // (cards the user may not change left out, the undo offered): the keys trash nothing themselves.
+    QSignalSpy trash(&shortcuts, &ShellShortcuts::trashSelectedRequested);
     QVERIFY(shortcuts.handleKey(Qt::Key_Delete, Qt::NoModifier, false));
-    // Cleared at once, before the request has ended; no confirmation.
-    QVERIFY(!selection.selectionMode());
-    QVERIFY(waitFor([&fixture] { return fixture->model().count() == 2; }));
-    QCOMPARE(fixture->relay->countRequests(kSoftDelete), 1);
-    QCOMPARE(storedCards(*fixture).trashed.size(), 3);
+    QCOMPARE(trash.count(), 1);
+    QCOMPARE(selection.count(), 3);
+    QCOMPARE(fixture->relay->countRequests(kSoftDelete), 0);
+    // Without a selection the key does nothing.
+    selection.clearCardSelection();
+    QVERIFY(shortcuts.handleKey(Qt::Key_Delete, Qt::NoModifier, false));
+    QCOMPARE(trash.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstTrashSearchE2e)

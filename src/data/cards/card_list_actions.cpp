@@ -8,7 +8,8 @@
 #include "data/cards/card_repository.h"
 #include "data/refused_write.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <chrono>
 #include <QPointer>
 #include <algorithm>
 #include <set>
@@ -147,8 +148,14 @@ QCoro::Task<bool> CardListNotifier::restoreCardsAsync(QStringList ids) {
         return std::any_of(ids.begin(), ids.end(),
                            [this](const QString &id) { return m_trashing.contains(id.toStdString()); });
     };
+    const QPointer<CardListNotifier> alive(this);
     while (ticket.current() && stillTrashing()) {
-        co_await qCoro(this, &CardListNotifier::trashRequestsSettled);
+        // Polled rather than awaited as a signal: QCoro 0.8 resumes a signal's awaiter once per
+        // queued emission, so two trash requests settling together resumed a finished frame.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (!alive) {
+            co_return false;
+        }
     }
     if (!ticket.current()) {
         co_return false;

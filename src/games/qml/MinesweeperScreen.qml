@@ -39,7 +39,7 @@ Page {
                 y: levelButton.height
                 Repeater {
                     model: root.levelLabels.length
-                    MenuItem {
+                    AppMenuItem {
                         required property int index
                         objectName: "minesLevel" + index
                         checkable: true

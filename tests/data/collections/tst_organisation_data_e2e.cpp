@@ -156,8 +156,8 @@ void TstOrganisationDataE2e::refusedWritesKeepTheListAndAreReported() {
     QCOMPARE(names(list), (QStringList{u"Одна"_s}));
     QCOMPARE(reported.size(), 2);
     QVERIFY2(reported[0].startsWith(QStringLiteral("Не удалось создать коллекцию")), qPrintable(reported[0]));
-    QVERIFY2(reported[1].startsWith(QStringLiteral("Не удалось сохранить коллекцию")),
-             qPrintable(reported[1]));
+    // Under the row rules an id that does not exist and one the user may not change look alike.
+    QCOMPARE(reported[1], QStringLiteral("Нет прав на это изменение: оно не сохранено."));
 
     // A failed load is the error state; loading again brings the list back.
     fixture->relay->addRule({QByteArrayLiteral("GET /rest/v1/collections"), {}, true});

@@ -259,12 +259,13 @@ void TstBackendRestE2e::procedures() {
     }
     QVERIFY(found);
 
-    // A procedure that returns nothing answers 204: null.
+    // A card procedure answers the cards it let through.
     const auto trashed = runToEnd(
         m_client->rpc(u"soft_delete_bookmarks"_s, Json{{"bookmark_ids", Json::array({id.toStdString()})}})
             .execute());
     QVERIFY2(trashed.value, trashed.error.c_str());
-    QVERIFY(trashed.value->is_null());
+    QVERIFY(trashed.value->is_array());
+    QVERIFY(trashed.value->size() == 1 && (*trashed.value)[0] == Json(id.toStdString()));
     const auto card =
         runToEnd(m_client->from(u"bookmarks"_s).select(u"deleted_at"_s).eq(u"id"_s, id).single());
     QVERIFY2(card.value, card.error.c_str());

@@ -33,7 +33,7 @@ RowLayout {
         return -1
     }
 
-    ComboBox {
+    AppComboBox {
         objectName: "conditionField"
         Layout.fillWidth: true
         Layout.preferredWidth: 3
@@ -45,7 +45,7 @@ RowLayout {
         currentIndex: row.indexOf(row.fieldChoices, row.field)
         onActivated: (index) => row.fieldChosen(row.conditionKey, row.fieldChoices[index].value)
     }
-    ComboBox {
+    AppComboBox {
         objectName: "conditionOperator"
         Layout.fillWidth: true
         Layout.preferredWidth: 3
