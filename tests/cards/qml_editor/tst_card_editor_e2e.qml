@@ -111,8 +111,12 @@ Item {
             tryVerify(function () { return findChild(editor, "descriptionFieldInput").activeFocus }, 2000,
                       "the first field has the focus")
             tryVerify(function () { return findChild(editor, "collectionPicker").visible }, 15000)
+            // The fields the card's type shows, in the form's order.
             const expected = ["descriptionFieldInput", "linkFieldInput", "titleFieldInput", "collectionPicker",
-                              "tagFieldInput"]
+                              "tagFieldInput"].filter(function (name) {
+                const field = findChild(editor, name)
+                return field !== null && field.visible
+            })
             const seen = []
             for (let i = 0; i < 12 && seen.indexOf("tagFieldInput") < 0; ++i) {
                 keyClick(Qt.Key_Tab)

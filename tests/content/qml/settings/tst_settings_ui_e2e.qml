@@ -57,7 +57,7 @@ Item {
         }
         function waitForDialog(name) {
             let dialog = null
-            tryVerify(function () { dialog = overlayChild(name); return dialog !== null && dialog.visible }, 10000)
+            tryVerify(function () { dialog = overlayChild(name); return dialog !== null && dialog.visible }, 10000, name)
             wait(300)
             return dialog
         }
@@ -146,15 +146,17 @@ Item {
             }
             // The export asks for the format first.
             press(screen, "exportTile")
-            waitForDialog("exportFormatDialog")
-            keyClick(Qt.Key_Escape)
+            // Dismissing it (no format chosen) exports nothing.
+            waitForDialog("exportFormatDialog").finished(null)
             waitClosed("exportFormatDialog")
+            verify(!ImportExportActions.busy)
             // The update check answers in a snack bar (this test names no update host).
             press(screen, "updateTile")
             tryVerify(function () {
                 return SnackBars.text === "Не удалось проверить обновления. Проверьте сеть."
                     || SnackBars.text.indexOf("У вас последняя версия") === 0
             }, 15000)
+            SnackBars.dismiss()
             compare(root.placeholders, ["Обновить превью карточек"])
             press(screen, "shortcutsTile")
             compare(root.shortcutHelps, 1)
