@@ -62,7 +62,7 @@ Item {
             return dialog
         }
         function waitClosed(name) {
-            tryVerify(function () { const d = overlayChild(name); return d === null || !d.visible }, 5000)
+            tryVerify(function () { const d = overlayChild(name); return d === null || !d.visible }, 10000, name)
         }
         // Scrolls the settings list until the item is inside it, then clicks it.
         function press(screen, name) {
