@@ -117,6 +117,7 @@ create function public.bulk_move_bookmarks(bookmark_ids uuid[], target_collectio
   as $$
 declare
   uid constant uuid := private.require_uid();
+  editable uuid[];
   allowed uuid[];
 begin
   if target_collection_id is not null
@@ -124,9 +125,11 @@ begin
     raise exception 'You cannot add cards to this collection' using errcode = '42501';
   end if;
 
+  -- Worked out once: inside the condition below the (volatile) check would run per row.
+  editable := private.editable_cards(bookmark_ids);
   select coalesce(pg_catalog.array_agg(b.id), '{}') into allowed
     from public.bookmarks b
-   where b.id = any (private.editable_cards(bookmark_ids))
+   where b.id = any (editable)
      and (b.user_id = uid
           or b.collection_id is not distinct from target_collection_id
           or (target_collection_id is not null

@@ -9,9 +9,9 @@
 #include "data/refused_write.h"
 
 #include <QCoro/QCoroTimer>
-#include <chrono>
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 namespace tavrin {
