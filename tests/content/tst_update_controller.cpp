@@ -46,6 +46,8 @@ private:
     std::unique_ptr<UpdateController> controller(UpdateConfig config, Recorded &recorded,
                                                  std::optional<qint64> &lastCheck);
     void publish(const QString &version, int build, const QString &notes);
+    // A storage request to the local update host with the service key; extra are curl's own arguments.
+    bool storageRequest(const QString &method, const QString &objectPath, const QStringList &extra = {});
     QString envValue(const QString &key) const;
 
     QHash<QString, QString> m_env;
@@ -59,7 +61,8 @@ void TestUpdateController::initTestCase() {
     const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV");
     QVERIFY2(!envFile.isEmpty(), "TAVRIN_BACKEND_ENV names the local backend's env file");
     m_env = parseEnvText(readEnvFile(envFile).text);
-    QVERIFY2(!m_env.value(QStringLiteral("TAVRIN_UPDATE_URL")).isEmpty(), "the local backend publishes an update host");
+    QVERIFY2(!m_env.value(QStringLiteral("TAVRIN_UPDATE_URL")).isEmpty(),
+             "the local backend publishes an update host");
     for (int i = 0; i < 200 * 1024; ++i) {
         m_package.append(char(i * 7));
     }
@@ -86,6 +89,26 @@ void TestUpdateController::publish(const QString &version, int build, const QStr
     QVERIFY2(script.exitCode() == 0, script.readAll().constData());
 }
 
+bool TestUpdateController::storageRequest(const QString &method, const QString &objectPath,
+                                          const QStringList &extra) {
+    const QString key = envValue(QStringLiteral("TAVRIN_SERVICE_KEY"));
+    QStringList args{QStringLiteral("-fsS"),
+                     QStringLiteral("-o"),
+                     QStringLiteral("/dev/null"),
+                     QStringLiteral("-X"),
+                     method,
+                     QStringLiteral("-H"),
+                     QStringLiteral("apikey: ") + key,
+                     QStringLiteral("-H"),
+                     QStringLiteral("Authorization: Bearer ") + key};
+    args << extra
+         << envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/") +
+                objectPath;
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), args);
+    return curl.waitForFinished(15000) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+}
+
 std::unique_ptr<UpdateController> TestUpdateController::controller(UpdateConfig config, Recorded &recorded,
                                                                    std::optional<qint64> &lastCheck) {
     UpdateController::Services services;
@@ -110,7 +133,9 @@ void TestUpdateController::settingsCheckUpToDate() {
     publish(QStringLiteral("0.1.0"), 5, {});
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto updates = controller(
+        {envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QCOMPARE(m_snackBars.text(), QStringLiteral("Проверяю обновления…"));
@@ -122,7 +147,9 @@ void TestUpdateController::settingsCheckOffersAndInstalls() {
     publish(QStringLiteral("0.2.0"), 7, QStringLiteral("Быстрее читалка"));
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto updates = controller(
+        {envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QTRY_VERIFY(updates->offered());
@@ -140,7 +167,8 @@ void TestUpdateController::settingsCheckOffersAndInstalls() {
     QCOMPARE(updates->progress(), 1.0);
     QCOMPARE(updates->progressLabel(), QStringLiteral("100%"));
     const QString saved = m_cache.filePath(QStringLiteral("cache/tavrin_0.2.0_amd64.deb"));
-    const QStringList arguments{QStringLiteral("apt-get"), QStringLiteral("install"), QStringLiteral("-y"), saved};
+    const QStringList arguments{QStringLiteral("apt-get"), QStringLiteral("install"), QStringLiteral("-y"),
+                                saved};
     QCOMPARE(recorded.launches.front(), (InstallerCommand{QStringLiteral("/usr/bin/pkexec"), arguments}));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -152,7 +180,9 @@ void TestUpdateController::settingsCheckGoneScreenShowsNothing() {
     publish(QStringLiteral("0.3.0"), 9, {});
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto updates = controller(
+        {envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     auto screen = std::make_unique<QObject>();
     updates->checkFromSettings(screen.get());
     screen.reset();
@@ -167,13 +197,16 @@ void TestUpdateController::settingsCheckFailure() {
     std::optional<qint64> last;
     // A host with nothing published at that path answers 400/404.
     auto updates = controller(
-        {envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/public/none"), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        {envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/public/none"),
+         QStringLiteral("0.1.0"), QStringLiteral("5")},
         recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QTRY_COMPARE(m_snackBars.text(), QStringLiteral("Не удалось проверить обновления. Проверьте сеть."));
     // An update host reached over plain http elsewhere than this machine is never asked.
-    auto insecure = controller({QStringLiteral("http://updates.example/base"), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto insecure = controller(
+        {QStringLiteral("http://updates.example/base"), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     insecure->checkFromSettings(&screen);
     QTRY_COMPARE(m_snackBars.text(), QStringLiteral("Не удалось проверить обновления. Проверьте сеть."));
 }
@@ -182,7 +215,9 @@ void TestUpdateController::startupCheckOncePerRunWithAction() {
     publish(QStringLiteral("0.4.0"), 11, QStringLiteral("Заметки"));
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto updates = controller(
+        {envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     QObject banner;
     updates->scheduleStartupCheck(&banner);
     QTRY_COMPARE(m_snackBars.text(), QStringLiteral("Доступна версия 0.4.0.11 — Заметки"));
@@ -199,7 +234,9 @@ void TestUpdateController::startupCheckOncePerRunWithAction() {
 
     // The action downloads and starts the installer.
     m_snackBars.show(QStringLiteral("x"));
-    auto again = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto again = controller(
+        {envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     again->scheduleStartupCheck(&banner);
     QTRY_COMPARE(m_snackBars.actionText(), QStringLiteral("Обновить"));
     m_snackBars.triggerAction();
@@ -215,18 +252,16 @@ void TestUpdateController::startupOfferWithoutUrlHasNoAction() {
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(R"({"build": 40, "version": "2.0", "url": "", "winUrl": "https://example.invalid/s.exe"})");
     out.close();
-    QProcess curl;
-    const QString key = envValue(QStringLiteral("TAVRIN_SERVICE_KEY"));
-    curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-fsS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"), QStringLiteral("apikey: ") + key, QStringLiteral("-H"),
-                QStringLiteral("Authorization: Bearer ") + key, QStringLiteral("-H"), QStringLiteral("x-upsert: true"), QStringLiteral("-H"),
-                QStringLiteral("Content-Type: application/json"), QStringLiteral("--data-binary"), QStringLiteral("@") + manifest,
-                envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/updates/version.json")});
-    QVERIFY(curl.waitForFinished(15000));
-    QCOMPARE(curl.exitCode(), 0);
+    QVERIFY(storageRequest(QStringLiteral("POST"), QStringLiteral("updates/version.json"),
+                           {QStringLiteral("-H"), QStringLiteral("x-upsert: true"), QStringLiteral("-H"),
+                            QStringLiteral("Content-Type: application/json"), QStringLiteral("--data-binary"),
+                            QStringLiteral("@") + manifest}));
 
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto updates = controller(
+        {envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     m_snackBars.dismiss();
     QObject banner;
     updates->scheduleStartupCheck(&banner);
@@ -238,18 +273,14 @@ void TestUpdateController::failedDownloadIsReported() {
     publish(QStringLiteral("0.5.0"), 13, {});
     Recorded recorded;
     std::optional<qint64> last;
-    auto updates = controller({envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")}, recorded, last);
+    auto updates = controller(
+        {envValue(QStringLiteral("TAVRIN_UPDATE_URL")), QStringLiteral("0.1.0"), QStringLiteral("5")},
+        recorded, last);
     QObject screen;
     updates->checkFromSettings(&screen);
     QTRY_VERIFY(updates->offered());
     // The package goes away between the check and the download.
-    QProcess curl;
-    const QString key = envValue(QStringLiteral("TAVRIN_SERVICE_KEY"));
-    curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-fsS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-X"), QStringLiteral("DELETE"), QStringLiteral("-H"), QStringLiteral("apikey: ") + key, QStringLiteral("-H"),
-                QStringLiteral("Authorization: Bearer ") + key,
-                envValue(QStringLiteral("TAVRIN_BACKEND_URL")) + QStringLiteral("/storage/v1/object/updates/tavrin_0.5.0_amd64.deb")});
-    QVERIFY(curl.waitForFinished(15000));
-    QCOMPARE(curl.exitCode(), 0);
+    QVERIFY(storageRequest(QStringLiteral("DELETE"), QStringLiteral("updates/tavrin_0.5.0_amd64.deb")));
     updates->acceptOffer();
     QTRY_COMPARE(m_snackBars.text(), QStringLiteral("Не удалось скачать обновление. Проверьте сеть."));
     QVERIFY(recorded.launches.isEmpty());

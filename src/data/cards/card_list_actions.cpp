@@ -116,7 +116,6 @@ QCoro::Task<CardListNotifier::WriteReport> CardListNotifier::moveCardsToTrashRep
                 m_trashing.erase(held);
             }
         }
-        emit trashRequestsSettled();
     }
     co_return report;
 }

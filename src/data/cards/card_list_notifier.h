@@ -172,7 +172,6 @@ signals:
     void statusChanged();
     // A write the backend's rules refused: the sentence to show.
     void writeRefused(const QString &message);
-    void trashRequestsSettled();
     void hasMoreChanged();
     void loadingMoreChanged();
     void filterChanged();
