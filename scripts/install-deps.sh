@@ -28,6 +28,9 @@ packages=(
   fonts-noto-color-emoji
   # local backend
   postgresql-15 postgresql-contrib curl openssl jq
+  # the local document converter: LibreOffice without its desktop parts, pandoc for Markdown, EPUB
+  # and FictionBook, poppler for PDFs; unshare (util-linux) gives each run a namespace without network
+  libreoffice-writer-nogui libreoffice-calc-nogui pandoc poppler-utils util-linux
   # headless UI, screenshots and the credential store for tests
   xvfb xauth x11-utils imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   # media stack for dictation
