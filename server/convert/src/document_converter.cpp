@@ -117,11 +117,11 @@ bool canConvert(SourceKind source, Target target) {
     return (source == SourceKind::Pdf) != (target == Target::Pdf);
 }
 
-DocumentConverter::DocumentConverter(Tools tools, ConverterLimits limits, bool isolateNetwork,
+DocumentConverter::DocumentConverter(Tools tools, ConverterLimits limits, ToolRunner::Isolation isolation,
                                      QString workRoot)
     : m_tools(std::move(tools))
     , m_limits(limits)
-    , m_runner(isolateNetwork, limits.maxOutputBytes)
+    , m_runner(isolation, limits.maxOutputBytes)
     , m_workRoot(std::move(workRoot)) {}
 
 Converted DocumentConverter::convert(const QByteArray &source, SourceKind kind, Target target) const {
@@ -166,8 +166,9 @@ std::optional<Converted> DocumentConverter::runTool(const QString &program, cons
                      qPrintable(run.output));
         return failure(500, "the converting program is not available");
     }
-    if (run.exitCode < 0 && wroteUpToCap(dir, m_limits.maxOutputBytes)) {
-        // The cap on written files stopped it (the system ends such a program with a signal).
+    if (run.exitCode != 0 && wroteUpToCap(dir, m_limits.maxOutputBytes)) {
+        // The cap on written files stopped it: the system ends such a program with a signal (which
+        // the sandbox passes on as an exit code).
         return failure(413,
                        "the result is larger than " + std::to_string(m_limits.maxOutputBytes) + " bytes");
     }

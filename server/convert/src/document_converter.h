@@ -48,12 +48,10 @@ struct Converted {
 
 class DocumentConverter {
 public:
-    DocumentConverter(Tools tools, ConverterLimits limits, bool isolateNetwork, QString workRoot);
+    DocumentConverter(Tools tools, ConverterLimits limits, ToolRunner::Isolation isolation, QString workRoot);
 
     // Thread-safe: each call works in a folder of its own.
     Converted convert(const QByteArray &source, SourceKind kind, Target target) const;
-
-    bool isolatesNetwork() const { return m_runner.isolatesNetwork(); }
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;

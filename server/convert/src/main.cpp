@@ -1,43 +1,36 @@
 // tavrin-convert: the local document converter of the application's file conversion.
 #include "convert_config.h"
 #include "convert_service.h"
-#include "http/http_server.h"
+#include "http/service_main.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QTcpServer>
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrin-convert"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    const std::optional<QString> configFile = tavrin::server::configFileArgument(
+        application,
         QStringLiteral("Local document converter: documents to PDF, PDF to text and to page images"));
-    parser.addHelpOption();
-    const QCommandLineOption configOption(QStringList{QStringLiteral("c"), QStringLiteral("config")},
-                                          QStringLiteral("Configuration file."), QStringLiteral("file"));
-    parser.addOption(configOption);
-    parser.process(application);
-    if (!parser.isSet(configOption)) {
-        std::fprintf(stderr, "tavrin-convert: --config <file> is required\n");
+    if (!configFile) {
         return 2;
     }
-    const tavrin::convert::LoadedConvertConfig loaded =
-        tavrin::convert::loadConvertConfig(parser.value(configOption));
+    const tavrin::convert::LoadedConvertConfig loaded = tavrin::convert::loadConvertConfig(*configFile);
     if (!loaded.config) {
         std::fprintf(stderr, "tavrin-convert: %s\n", qPrintable(loaded.error));
         return 2;
     }
     const tavrin::convert::ConvertConfig &config = *loaded.config;
-    const bool isolated = tavrin::convert::ToolRunner::networkIsolationAvailable();
-    if (!isolated) {
-        // pandoc still runs in its sandbox; LibreOffice and poppler fetch nothing on their own.
+    using Isolation = tavrin::convert::ToolRunner::Isolation;
+    const Isolation isolation = tavrin::convert::ToolRunner::strongestIsolation();
+    if (isolation != Isolation::Sandbox) {
+        // pandoc still runs in its own sandbox (it reads no file but its input and fetches nothing).
         std::fprintf(stderr,
-                     "tavrin-convert: network namespaces are not available here (unshare --map-root-user "
-                     "--net); the converting programs run with the host's network\n");
+                     "tavrin-convert: bwrap (package bubblewrap) cannot make a sandbox here; the converting "
+                     "programs see the whole file system%s\n",
+                     isolation == Isolation::Network ? " (but no network)" : " and the host's network");
     }
-    const tavrin::convert::DocumentConverter converter(config.tools, config.limits, isolated, config.workDir);
+    const tavrin::convert::DocumentConverter converter(config.tools, config.limits, isolation,
+                                                       config.workDir);
     tavrin::convert::ConvertService service(config.service, converter);
 
     tavrin::server::HttpServer::Handlers handlers;
@@ -49,21 +42,6 @@ int main(int argc, char *argv[]) {
     handlers.checkHead = [&service](const tavrin::server::HttpRequest &request) {
         return service.checkHead(request);
     };
-    handlers.checkUpgrade = [](const tavrin::server::HttpRequest &) {
-        return std::optional<tavrin::server::HttpReply>(
-            tavrin::server::jsonReply(404, tavrin::server::Json{{"error", "not found"}}));
-    };
-    tavrin::server::HttpServer http(std::move(handlers), tavrin::server::HttpLimits{});
-    auto *tcp = new QTcpServer(&http);
-    if (!tcp->listen(config.listenAddress, config.port)) {
-        std::fprintf(stderr, "tavrin-convert: cannot listen on %s:%u: %s\n",
-                     qPrintable(config.listenAddress.toString()), unsigned(config.port),
-                     qPrintable(tcp->errorString()));
-        return 1;
-    }
-    http.bind(tcp);
-    std::printf("tavrin-convert listening on http://%s:%u%s\n", qPrintable(config.listenAddress.toString()),
-                unsigned(tcp->serverPort()), isolated ? " (conversions without network)" : "");
-    std::fflush(stdout);
-    return application.exec();
+    return tavrin::server::serveService(application, std::move(handlers), config.listenAddress, config.port,
+                                        isolation == Isolation::Sandbox ? " (conversions sandboxed)" : "");
 }

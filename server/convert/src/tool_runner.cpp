@@ -1,6 +1,8 @@
 #include "tool_runner.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
@@ -12,9 +14,47 @@ namespace tavrin::convert {
 namespace {
 
 const QString kUnshare = QStringLiteral("unshare");
+const QString kBubblewrap = QStringLiteral("bwrap");
 // A user namespace maps us to root inside it, which is what may create the network namespace.
-const QStringList kIsolation{QStringLiteral("--map-root-user"), QStringLiteral("--net"),
-                             QStringLiteral("--")};
+const QStringList kNetworkNamespace{QStringLiteral("--map-root-user"), QStringLiteral("--net"),
+                                    QStringLiteral("--")};
+
+// bwrap's arguments up to the program: every namespace of its own (no network among them), the
+// system read-only, an empty /tmp, and the conversion's folder as the only other one.
+QStringList sandboxArguments(const QString &workDir) {
+    QStringList arguments{QStringLiteral("--unshare-all"), QStringLiteral("--die-with-parent"),
+                          QStringLiteral("--ro-bind"),     QStringLiteral("/usr"),
+                          QStringLiteral("/usr"),          QStringLiteral("--proc"),
+                          QStringLiteral("/proc"),         QStringLiteral("--dev"),
+                          QStringLiteral("/dev"),          QStringLiteral("--tmpfs"),
+                          QStringLiteral("/tmp")};
+    // Merged /usr: the top-level program and library folders are links into it.
+    for (const char *link : {"bin", "sbin", "lib", "lib64"}) {
+        if (QFileInfo(QLatin1Char('/') + QLatin1String(link)).isSymLink()) {
+            arguments += {QStringLiteral("--symlink"), QStringLiteral("usr/") + QLatin1String(link),
+                          QLatin1Char('/') + QLatin1String(link)};
+        }
+    }
+    for (const char *shared : {"/etc/fonts", "/etc/libreoffice", "/etc/alternatives", "/etc/ld.so.cache"}) {
+        arguments += {QStringLiteral("--ro-bind-try"), QLatin1String(shared), QLatin1String(shared)};
+    }
+    arguments += {QStringLiteral("--bind"),  workDir, workDir,
+                  QStringLiteral("--chdir"), workDir, QStringLiteral("--")};
+    return arguments;
+}
+
+bool runsTrue(const QString &program, const QStringList &arguments) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        return false;
+    }
+    QProcess probe;
+    probe.setStandardOutputFile(QProcess::nullDevice());
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.start(program, arguments + QStringList{QStringLiteral("true")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
 constexpr qint64 kKeptOutput = 4096;
 
 QProcessEnvironment toolEnvironment(const QString &workDir) {
@@ -35,18 +75,15 @@ void killGroup(qint64 leader) {
 
 } // namespace
 
-ToolRunner::ToolRunner(bool isolateNetwork, qint64 maxFileBytes)
-    : m_isolateNetwork(isolateNetwork)
+ToolRunner::ToolRunner(Isolation isolation, qint64 maxFileBytes)
+    : m_isolation(isolation)
     , m_maxFileBytes(maxFileBytes) {}
 
-bool ToolRunner::networkIsolationAvailable() {
-    if (QStandardPaths::findExecutable(kUnshare).isEmpty()) {
-        return false;
+ToolRunner::Isolation ToolRunner::strongestIsolation() {
+    if (runsTrue(kBubblewrap, sandboxArguments(QDir::tempPath()))) {
+        return Isolation::Sandbox;
     }
-    QProcess probe;
-    probe.start(kUnshare, kIsolation + QStringList{QStringLiteral("true")});
-    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
-           probe.exitCode() == 0;
+    return runsTrue(kUnshare, kNetworkNamespace) ? Isolation::Network : Isolation::None;
 }
 
 ToolRun ToolRunner::run(const QString &program, const QStringList &arguments, const QString &workDir,
@@ -68,10 +105,16 @@ ToolRun ToolRunner::run(const QString &program, const QStringList &arguments, co
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
     });
-    if (m_isolateNetwork) {
-        process.start(kUnshare, kIsolation + QStringList{program} + arguments);
-    } else {
+    switch (m_isolation) {
+    case Isolation::Sandbox:
+        process.start(kBubblewrap, sandboxArguments(workDir) + QStringList{program} + arguments);
+        break;
+    case Isolation::Network:
+        process.start(kUnshare, kNetworkNamespace + QStringList{program} + arguments);
+        break;
+    case Isolation::None:
         process.start(program, arguments);
+        break;
     }
     if (!process.waitForStarted(10000)) {
         result.output = process.errorString();

@@ -3,8 +3,11 @@
 // Runs one converting program on a document from outside: as an argument list (never through a
 // shell), in its own process group so that nothing it starts outlives it, with a clean
 // environment whose home and temporary folder are the conversion's own folder, with a cap on the
-// size of every file it writes, within a deadline, and, where the system allows it, in a network
-// namespace of its own with no network at all.
+// size of every file it writes and within a deadline. Where the system allows it, the program
+// runs in a bubblewrap sandbox: no network, and of the file system only the system's programs and
+// libraries (/usr), its fonts and office settings, and the conversion's folder; a document that
+// links to a local file (an image, a frame) finds nothing of the server's data or secrets. Where
+// only that is possible, it runs at least without network (a namespace of its own).
 
 #include <QString>
 #include <QStringList>
@@ -24,14 +27,17 @@ struct ToolRun {
 
 class ToolRunner {
 public:
+    enum class Isolation { None, Network, Sandbox };
+
     // maxFileBytes: the largest file the program may write (a larger write fails it).
-    ToolRunner(bool isolateNetwork, qint64 maxFileBytes);
+    ToolRunner(Isolation isolation, qint64 maxFileBytes);
 
-    // Whether programs can be put into a network namespace of their own here (unshare(1) with a
-    // user namespace: it needs no privilege where the kernel allows unprivileged namespaces).
-    static bool networkIsolationAvailable();
+    // The strongest isolation that works here: a sandbox (bwrap), a network namespace (unshare
+    // with a user namespace), or none. Both need no privilege where the kernel allows
+    // unprivileged user namespaces.
+    static Isolation strongestIsolation();
 
-    bool isolatesNetwork() const { return m_isolateNetwork; }
+    Isolation isolation() const { return m_isolation; }
 
     // Runs program with arguments in workDir; gives up at deadline (the whole process group is
     // killed then).
@@ -39,7 +45,7 @@ public:
                 std::chrono::steady_clock::time_point deadline) const;
 
 private:
-    bool m_isolateNetwork;
+    Isolation m_isolation;
     qint64 m_maxFileBytes;
 };
 

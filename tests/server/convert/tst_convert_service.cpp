@@ -1,24 +1,19 @@
-// The local document converter: each document kind through the running service (its source
-// stored in and fetched from the local backend's storage by a signed address), what it refuses
-// (foreign addresses, the AI credential, conversions not offered), and the converter's time
-// limit, size cap and clean-up.
+// The local document converter as the local backend starts it: each document kind through the
+// running service (its source stored in and fetched from the backend's storage by a signed
+// address), and what it refuses (foreign addresses, the AI credential, conversions not offered).
 #include "../backend_client.h"
-#include "document_converter.h"
+#include "convert_fixtures.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QNetworkReply>
 #include <QPdfDocument>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
 #include <QtEndian>
-#include <csignal>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -26,14 +21,6 @@ using namespace tavrin;
 using namespace tavrin::test;
 
 namespace {
-
-QByteArray fixture(const QString &name) {
-    QFile file(QStringLiteral(TAVRIN_CONVERT_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture %s", qPrintable(name));
-    }
-    return file.readAll();
-}
 
 // The files of a ZIP archive, read from its local headers (the converter stores them
 // uncompressed); an entry whose checksum does not match is left out.
@@ -188,63 +175,6 @@ private slots:
         QCOMPARE(answer.status, status);
         QVERIFY2(answer.contentType.startsWith("application/json"), answer.contentType.constData());
         QVERIFY(Json::parse(answer.body.toStdString(), nullptr, false).contains("error"));
-    }
-
-    void stopsAToolAtTheTimeLimit() {
-        QTemporaryDir tools;
-        QVERIFY(
-            QFile::copy(QStringLiteral(TAVRIN_CONVERT_TEST_DATA "/slow-tool.sh"), tools.filePath(u"slow"_s)));
-        QFile::setPermissions(tools.filePath(u"slow"_s), QFile::ReadOwner | QFile::ExeOwner);
-        QTemporaryDir work;
-        convert::Tools slow;
-        slow.pdftotext = tools.filePath(u"slow"_s);
-        convert::ConverterLimits limits;
-        limits.time = std::chrono::seconds(1);
-        const convert::DocumentConverter converter(slow, limits, false, work.path());
-        QElapsedTimer clock;
-        clock.start();
-        const convert::Converted result =
-            converter.convert(fixture(u"sample.pdf"_s), convert::SourceKind::Pdf, convert::Target::Txt);
-        QCOMPARE(result.status, 504);
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-        QFile pidFile(tools.filePath(u"slow-tool.pid"_s));
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
-        QVERIFY(pid > 0);
-        QTRY_VERIFY(::kill(pid, 0) != 0);
-        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList());
-    }
-
-    void capsTheResultAndCleansUp_data() {
-        QTest::addColumn<bool>("isolated");
-        QTest::addRow("host network") << false;
-        if (convert::ToolRunner::networkIsolationAvailable()) {
-            QTest::addRow("no network") << true;
-        }
-    }
-    void capsTheResultAndCleansUp() {
-        QFETCH(bool, isolated);
-        QTemporaryDir work;
-        convert::ConverterLimits limits;
-        limits.maxOutputBytes = 20;
-        const convert::DocumentConverter tight({}, limits, isolated, work.path());
-        const convert::Converted capped =
-            tight.convert(fixture(u"sample.pdf"_s), convert::SourceKind::Pdf, convert::Target::Txt);
-        QCOMPARE(capped.status, 413);
-        QVERIFY(capped.body.isEmpty());
-        limits.maxOutputBytes = 1024 * 1024;
-        limits.maxPages = 1;
-        const convert::DocumentConverter fewPages({}, limits, isolated, work.path());
-        QCOMPARE(
-            fewPages.convert(fixture(u"sample.pdf"_s), convert::SourceKind::Pdf, convert::Target::Png).status,
-            413);
-        QCOMPARE(fewPages.convert("not a pdf", convert::SourceKind::Pdf, convert::Target::Txt).status, 400);
-        QCOMPARE(
-            fewPages.convert(fixture(u"sample.pdf"_s), convert::SourceKind::Pdf, convert::Target::Txt).status,
-            200);
-        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList());
     }
 
 private:
