@@ -133,23 +133,23 @@ QCoro::Task<HttpReply> AiService::handle(HttpRequest request) {
     if (!body || !body->is_object()) {
         co_return error(400, "the body must be a JSON object");
     }
-    const auto model = body->find("model");
-    if (model == body->end() || !model->is_string()) {
+    const std::string *model = server::textMember(*body, "model");
+    if (!model) {
         co_return error(400, "model must be text");
     }
-    const auto prompt = body->find("prompt");
-    if (prompt == body->end() || !prompt->is_string()) {
+    const std::string *prompt = server::textMember(*body, "prompt");
+    if (!prompt) {
         co_return error(400, "prompt must be text");
     }
     if (const auto stream = body->find("stream");
         stream != body->end() && !(stream->is_boolean() && !*stream)) {
         co_return error(400, "only \"stream\": false is supported");
     }
-    const std::string modelName = model->get<std::string>();
+    const std::string modelName = *model;
     if (!m_settings.models.contains(QString::fromStdString(modelName))) {
         co_return error(404, "model \"" + modelName + "\" not found");
     }
-    QString promptText = QString::fromStdString(prompt->get<std::string>());
+    QString promptText = QString::fromStdString(*prompt);
     if (const QString reason = oversizeReason(promptText); !reason.isEmpty()) {
         co_return error(413, reason.toStdString() + "; the application sends no more");
     }

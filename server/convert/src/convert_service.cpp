@@ -123,19 +123,16 @@ QCoro::Task<HttpReply> ConvertService::handle(HttpRequest request) {
     if (!body || !body->is_object()) {
         co_return error(400, "the body must be a JSON object");
     }
-    const auto sourceUrl = body->find("source_url");
-    if (sourceUrl == body->end() || !sourceUrl->is_string()) {
+    const std::string *sourceUrl = server::textMember(*body, "source_url");
+    if (!sourceUrl) {
         co_return error(400, "source_url must be text");
     }
-    const auto to = body->find("to");
-    const std::optional<Target> target = to != body->end() && to->is_string()
-                                             ? targetOf(QString::fromStdString(to->get<std::string>()))
-                                             : std::nullopt;
+    const std::string *to = server::textMember(*body, "to");
+    const std::optional<Target> target = to ? targetOf(QString::fromStdString(*to)) : std::nullopt;
     if (!target) {
         co_return error(400, "to must be \"pdf\", \"txt\" or \"png\"");
     }
-    const auto source =
-        signedStorageSource(QString::fromStdString(sourceUrl->get<std::string>()), m_settings.storageBase);
+    const auto source = signedStorageSource(QString::fromStdString(*sourceUrl), m_settings.storageBase);
     if (const auto *why = std::get_if<QString>(&source)) {
         co_return error(400, why->toStdString());
     }

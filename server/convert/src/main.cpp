@@ -33,15 +33,7 @@ int main(int argc, char *argv[]) {
                                                        config.workDir);
     tavrin::convert::ConvertService service(config.service, converter);
 
-    tavrin::server::HttpServer::Handlers handlers;
-    handlers.handle =
-        [&service](tavrin::server::HttpRequest request) -> QCoro::Task<tavrin::server::HttpReply> {
-        QCoro::Task<tavrin::server::HttpReply> answering = service.handle(std::move(request));
-        co_return co_await std::move(answering);
-    };
-    handlers.checkHead = [&service](const tavrin::server::HttpRequest &request) {
-        return service.checkHead(request);
-    };
-    return tavrin::server::serveService(application, std::move(handlers), config.listenAddress, config.port,
+    return tavrin::server::serveService(application, tavrin::server::handlersOf(service),
+                                        config.listenAddress, config.port,
                                         isolation == Isolation::Sandbox ? " (conversions sandboxed)" : "");
 }

@@ -35,4 +35,9 @@ std::optional<Json> parseClientJson(QByteArrayView text, int maxDepth) {
     return json;
 }
 
+const std::string *textMember(const Json &object, const char *key) {
+    const auto member = object.find(key);
+    return member != object.end() && member->is_string() ? member->get_ptr<const std::string *>() : nullptr;
+}
+
 } // namespace tavrin::server

@@ -16,5 +16,7 @@ std::optional<Json> parseClientJson(QByteArrayView text, int maxDepth = kMaxJson
 // Whether the nesting of arrays and objects in a JSON text stays within maxDepth (strings
 // are skipped; the text need not be valid JSON).
 bool jsonDepthWithin(QByteArrayView text, int maxDepth);
+// The text of an object's member, or null when the member is missing or not text.
+const std::string *textMember(const Json &object, const char *key);
 
 } // namespace tavrin::server
