@@ -3,13 +3,16 @@
 // address), and what it refuses (foreign addresses, the AI credential, conversions not offered).
 #include "../backend_client.h"
 #include "convert_fixtures.h"
+#include "convert_service.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QNetworkReply>
 #include <QPdfDocument>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -175,6 +178,27 @@ private slots:
         QCOMPARE(answer.status, status);
         QVERIFY2(answer.contentType.startsWith("application/json"), answer.contentType.constData());
         QVERIFY(Json::parse(answer.body.toStdString(), nullptr, false).contains("error"));
+    }
+
+    // A source larger than the service takes is refused as it arrives, before any conversion.
+    void refusesALargeSource() {
+        convert::ConvertServiceSettings settings;
+        settings.token = QString::fromUtf8(m_client->env().converterToken);
+        settings.storageBase = QUrl(m_client->env().url);
+        settings.maxInputBytes = 4096;
+        QTemporaryDir work;
+        const convert::DocumentConverter converter({}, {}, convert::ToolRunner::Isolation::None, work.path());
+        convert::ConvertService service(settings, converter);
+        server::HttpRequest request;
+        request.method = "POST";
+        request.path = u"/convert"_s;
+        request.headers = {{"authorization", "Bearer " + m_client->env().converterToken},
+                           {"content-type", "application/json"}};
+        request.body = QByteArray::fromStdString(
+            Json{{"source_url", signedAddress(u"sample.docx"_s).toStdString()}, {"to", "pdf"}}.dump());
+        const server::HttpReply reply = QCoro::waitFor(service.handle(request));
+        QCOMPARE(reply.status, 413);
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
 private:
