@@ -125,14 +125,12 @@ QCoro::Task<HttpReply> AiService::handle(HttpRequest request) {
         co_return request.body.size() > m_settings.maxAudioBytes ? error(413, "the recording is too long")
                                                                  : transcribe(request);
     }
-    if (request.body.size() > m_settings.maxBodyBytes) {
-        co_return error(413, "request body too large");
-    }
-    const std::optional<Json> body = server::parseClientJson(request.body);
+    auto read = server::jsonObjectBody(request.body, m_settings.maxBodyBytes);
     request.body.clear();
-    if (!body || !body->is_object()) {
-        co_return error(400, "the body must be a JSON object");
+    if (auto *refusal = std::get_if<HttpReply>(&read)) {
+        co_return std::move(*refusal);
     }
+    const Json *body = &std::get<Json>(read);
     const std::string *model = server::textMember(*body, "model");
     if (!model) {
         co_return error(400, "model must be text");

@@ -116,13 +116,11 @@ QCoro::Task<HttpReply> ConvertService::handle(HttpRequest request) {
     if (auto refusal = checkHead(request); std::holds_alternative<HttpReply>(refusal)) {
         co_return std::get<HttpReply>(std::move(refusal));
     }
-    if (request.body.size() > kMaxRequestBytes) {
-        co_return error(413, "request body too large");
+    auto read = server::jsonObjectBody(request.body, kMaxRequestBytes);
+    if (auto *refusal = std::get_if<HttpReply>(&read)) {
+        co_return std::move(*refusal);
     }
-    const std::optional<Json> body = server::parseClientJson(request.body);
-    if (!body || !body->is_object()) {
-        co_return error(400, "the body must be a JSON object");
-    }
+    const Json *body = &std::get<Json>(read);
     const std::string *sourceUrl = server::textMember(*body, "source_url");
     if (!sourceUrl) {
         co_return error(400, "source_url must be text");
