@@ -28,6 +28,10 @@ packages=(
   fonts-noto-color-emoji
   # local backend
   postgresql-15 postgresql-contrib curl openssl jq
+  # the local document converter: LibreOffice without its desktop parts, pandoc for Markdown, EPUB
+  # and FictionBook, poppler for PDFs; bubblewrap sandboxes each run (unshare of util-linux at least
+  # takes its network away where no sandbox can be made)
+  libreoffice-writer-nogui libreoffice-calc-nogui pandoc poppler-utils util-linux bubblewrap
   # headless UI, screenshots and the credential store for tests
   xvfb xauth x11-utils imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   # media stack for dictation

@@ -14,9 +14,11 @@
 # <dir>/backend.env holds what clients and tests need (URL, keys, outbox, database socket).
 # The server binary comes from $TAVRIN_SERVER_BIN, else the newest build/*/server/tavrin-server.
 #
-# Beside it runs the local AI service tavrin-ai (its own bearer credential in secrets.env;
+# Beside it run the local AI service tavrin-ai (its own bearer credential in secrets.env;
 # TAVRIN_AI_URL and TAVRIN_AI_TOKEN in backend.env), from $TAVRIN_AI_BIN, else the newest
-# build/*/server/ai/tavrin-ai; without such a binary the backend starts without it.
+# build/*/server/ai/tavrin-ai, and the document converter tavrin-convert (another credential;
+# TAVRIN_CONVERTER_URL and TAVRIN_CONVERTER_TOKEN), from $TAVRIN_CONVERT_BIN, else the newest
+# build/*/server/convert/tavrin-convert. Without such a binary the backend starts without it.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -77,13 +79,15 @@ server_binary() {
   echo "$newest"
 }
 
-ai_binary() {
-  if [ -n "${TAVRIN_AI_BIN:-}" ]; then
-    [ -x "$TAVRIN_AI_BIN" ] || die "TAVRIN_AI_BIN is not an executable: $TAVRIN_AI_BIN"
-    echo "$TAVRIN_AI_BIN"
+# service_binary <variable> <build path>: the binary named by the variable, else the newest build.
+service_binary() {
+  local variable=$1 path=$2
+  if [ -n "${!variable:-}" ]; then
+    [ -x "${!variable}" ] || die "$variable is not an executable: ${!variable}"
+    echo "${!variable}"
     return
   fi
-  ls -t "$root"/build/*/server/ai/tavrin-ai 2>/dev/null | head -n 1 || true
+  ls -t "$root"/build/*/"$path" 2>/dev/null | head -n 1 || true
 }
 
 # Stops the process of <dir>/<name>.pid when it still is <binary> started with <dir>/<ini>.
@@ -104,35 +108,51 @@ stop_pid() {
   rm -f "$dir/$name.pid"
 }
 
-# Starts tavrin-ai on a free port; prints its URL, or nothing when it could not start.
-start_ai() {
-  local dir=$1 bin=$2 attempt
-  for attempt in 1 2 3 4 5; do
-    local ai_port
-    ai_port=$(free_port)
-    (
-      umask 077
-      cat >"$dir/ai.ini" <<INI
+write_ai_ini() {
+  cat <<INI
 [ai]
 listen_address = 127.0.0.1
-port = $ai_port
+port = $1
 token = $AI_TOKEN
 models = qwen2.5:1.5b
 INI
+}
+
+write_convert_ini() {
+  cat <<INI
+[convert]
+listen_address = 127.0.0.1
+port = $1
+token = $CONVERT_TOKEN
+storage_url = http://127.0.0.1:$2
+INI
+}
+
+# start_service <dir> <name> <binary> <path to probe> [ini argument]: starts a service beside the
+# backend on a free port with <dir>/<name>.ini from write_<name>_ini; prints its URL, or nothing
+# when it could not start.
+start_service() {
+  local dir=$1 name=$2 bin=$3 probe=$4 extra=${5:-} attempt
+  for attempt in 1 2 3 4 5; do
+    local service_port
+    service_port=$(free_port)
+    (
+      umask 077
+      "write_${name}_ini" "$service_port" "$extra" >"$dir/$name.ini"
     )
-    nohup "$bin" --config "$dir/ai.ini" >"$dir/ai.log" 2>&1 &
+    nohup "$bin" --config "$dir/$name.ini" >"$dir/$name.log" 2>&1 &
     local pid=$!
-    echo "$pid" >"$dir/ai.pid"
+    echo "$pid" >"$dir/$name.pid"
     for _ in $(seq 1 100); do
       kill -0 "$pid" 2>/dev/null || break
       # Any answer means it listens: without the credential it is 401.
-      if curl -sS -o /dev/null -X POST "http://127.0.0.1:$ai_port/api/generate" 2>/dev/null; then
-        echo "http://127.0.0.1:$ai_port"
+      if curl -sS -o /dev/null -X POST "http://127.0.0.1:$service_port$probe" 2>/dev/null; then
+        echo "http://127.0.0.1:$service_port"
         return 0
       fi
       sleep 0.1
     done
-    stop_pid "$dir" ai tavrin-ai ai.ini
+    stop_pid "$dir" "$name" "$(basename "$bin")" "$name.ini"
   done
   return 0
 }
@@ -221,12 +241,15 @@ start() {
       } >"$dir/secrets.env"
     )
   fi
-  if ! grep -q '^AI_TOKEN=' "$dir/secrets.env"; then
-    (
-      umask 077
-      echo "AI_TOKEN=$(openssl rand -hex 24)" >>"$dir/secrets.env"
-    )
-  fi
+  local credential
+  for credential in AI_TOKEN CONVERT_TOKEN; do
+    if ! grep -q "^$credential=" "$dir/secrets.env"; then
+      (
+        umask 077
+        echo "$credential=$(openssl rand -hex 24)" >>"$dir/secrets.env"
+      )
+    fi
+  done
   # shellcheck disable=SC1091
   source "$dir/secrets.env"
 
@@ -294,14 +317,22 @@ INI
       sleep 0.1
     done
     if [ "$ready" -eq 1 ]; then
-      local ai_bin ai_url=""
-      ai_bin=$(ai_binary)
+      local ai_bin ai_url="" convert_bin convert_url=""
+      ai_bin=$(service_binary TAVRIN_AI_BIN server/ai/tavrin-ai)
       stop_pid "$dir" ai tavrin-ai ai.ini
       if [ -n "$ai_bin" ]; then
-        ai_url=$(start_ai "$dir" "$ai_bin")
+        ai_url=$(start_service "$dir" ai "$ai_bin" /api/generate)
         [ -n "$ai_url" ] || echo "local-backend: tavrin-ai did not start; see $dir/ai.log" >&2
       else
         echo "local-backend: no tavrin-ai binary; the AI features have no service" >&2
+      fi
+      convert_bin=$(service_binary TAVRIN_CONVERT_BIN server/convert/tavrin-convert)
+      stop_pid "$dir" convert tavrin-convert convert.ini
+      if [ -n "$convert_bin" ]; then
+        convert_url=$(start_service "$dir" convert "$convert_bin" /convert "$server_port")
+        [ -n "$convert_url" ] || echo "local-backend: tavrin-convert did not start; see $dir/convert.log" >&2
+      else
+        echo "local-backend: no tavrin-convert binary; file conversion has no service" >&2
       fi
       prepare_update_host "$dir" "$server_port" "${psql_args[@]}"
       cat >"$dir/backend.env" <<ENV
@@ -321,9 +352,16 @@ ENV
           echo "TAVRIN_AI_TOKEN=$AI_TOKEN"
         } >>"$dir/backend.env"
       fi
+      if [ -n "$convert_url" ]; then
+        {
+          echo "TAVRIN_CONVERTER_URL=$convert_url"
+          echo "TAVRIN_CONVERTER_TOKEN=$CONVERT_TOKEN"
+        } >>"$dir/backend.env"
+      fi
       chmod 600 "$dir/backend.env"
       echo "local backend at http://127.0.0.1:$server_port"
       [ -z "$ai_url" ] || echo "local AI service at $ai_url"
+      [ -z "$convert_url" ] || echo "local document converter at $convert_url"
       return 0
     fi
     stop_server "$dir"
@@ -340,6 +378,7 @@ stop() {
   [ -d "$dir" ] || return 0
   dir=$(cd "$dir" && pwd)
   stop_pid "$dir" ai tavrin-ai ai.ini
+  stop_pid "$dir" convert tavrin-convert convert.ini
   stop_server "$dir"
   "$cluster" stop "$dir/pg"
   rm -f "$dir/backend.env"

@@ -1,6 +1,6 @@
+#include "http/service_main.h"
 #include "server_app.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -22,19 +22,12 @@ QCoro::Task<> run(tavrin::server::ServerApp *app) {
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrin-server"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Local backend: REST, auth, storage, realtime and functions"));
-    parser.addHelpOption();
-    const QCommandLineOption configOption(QStringList{QStringLiteral("c"), QStringLiteral("config")},
-                                          QStringLiteral("Configuration file."), QStringLiteral("file"));
-    parser.addOption(configOption);
-    parser.process(application);
-    if (!parser.isSet(configOption)) {
-        std::fprintf(stderr, "tavrin-server: --config <file> is required\n");
+    const std::optional<QString> configFile = tavrin::server::configFileArgument(
+        application, QStringLiteral("Local backend: REST, auth, storage, realtime and functions"));
+    if (!configFile) {
         return 2;
     }
-    const auto loaded = tavrin::server::loadServerConfig(parser.value(configOption));
+    const auto loaded = tavrin::server::loadServerConfig(*configFile);
     if (!loaded.config) {
         std::fprintf(stderr, "tavrin-server: %s\n", qPrintable(loaded.error));
         return 2;

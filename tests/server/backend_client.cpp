@@ -40,6 +40,14 @@ BackendEnv BackendEnv::load() {
             env.pgHost = value;
         else if (key == "TAVRIN_PG_PORT")
             env.pgPort = value;
+        else if (key == "TAVRIN_AI_URL")
+            env.aiUrl = QString::fromUtf8(value);
+        else if (key == "TAVRIN_AI_TOKEN")
+            env.aiToken = value;
+        else if (key == "TAVRIN_CONVERTER_URL")
+            env.converterUrl = QString::fromUtf8(value);
+        else if (key == "TAVRIN_CONVERTER_TOKEN")
+            env.converterToken = value;
     }
     return env;
 }

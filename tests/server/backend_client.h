@@ -24,6 +24,12 @@ struct BackendEnv {
     QByteArray pgHost; // the database's socket folder and port, for tests that read it directly
     QByteArray pgPort;
 
+    // The services beside it, when they started.
+    QString aiUrl;
+    QByteArray aiToken;
+    QString converterUrl;
+    QByteArray converterToken;
+
     static BackendEnv load();
 };
 

@@ -1,10 +1,11 @@
 #include "ai_service.h"
 
+#include "http/bearer_credential.h"
 #include "http/json_input.h"
 #include "prompt_reader.h"
+#include "wav_check.h"
 
 #include <QDateTime>
-#include <QMessageAuthenticationCode>
 #include <QtConcurrent/QtConcurrentRun>
 #include <malloc.h>
 #include <qcoro/qcorofuture.h>
@@ -20,19 +21,6 @@ using server::jsonReply;
 
 HttpReply error(int status, const std::string &message) {
     return jsonReply(status, Json{{"error", message}});
-}
-
-// Compares without leaking through timing how much of the credential matched: both sides are
-// hashed first, so the comparison always runs over the same number of bytes.
-bool sameSecret(const QByteArray &given, const QByteArray &expected) {
-    const QByteArray key = QByteArrayLiteral("tavrin-ai-credential");
-    const QByteArray a = QMessageAuthenticationCode::hash(given, key, QCryptographicHash::Sha256);
-    const QByteArray b = QMessageAuthenticationCode::hash(expected, key, QCryptographicHash::Sha256);
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
 }
 
 } // namespace
@@ -85,22 +73,47 @@ AiService::AiService(AiServiceSettings settings)
     m_workers.setExpiryTimeout(-1);
 }
 
-std::variant<HttpReply, qint64> AiService::checkHead(const HttpRequest &request) const {
-    if (request.path != QLatin1String("/api/generate")) {
-        return error(404, "not found");
+HttpReplyOrLimit AiService::checkHead(const HttpRequest &request) const {
+    if (request.path == QLatin1String("/api/generate")) {
+        return checkGenerateHead(request);
     }
+    if (request.path == QLatin1String("/stt")) {
+        return checkSpeechHead(request);
+    }
+    return error(404, "not found");
+}
+
+HttpReplyOrLimit AiService::checkGenerateHead(const HttpRequest &request) const {
     if (request.method != "POST") {
         HttpReply reply = error(405, "method not allowed");
         reply.setHeader("Allow", "POST");
         return reply;
     }
-    if (m_settings.token.isEmpty() ||
-        !sameSecret(request.header("authorization"), "Bearer " + m_settings.token.toUtf8())) {
-        HttpReply reply = error(401, "unauthorized");
-        reply.setHeader("WWW-Authenticate", "Bearer");
-        return reply;
+    if (!server::carriesBearer(request, m_settings.token)) {
+        return server::unauthorizedReply();
     }
     return m_settings.maxBodyBytes;
+}
+
+HttpReplyOrLimit AiService::checkSpeechHead(const HttpRequest &request) const {
+    HttpReplyOrLimit decision = checkGenerateHead(request);
+    if (std::holds_alternative<HttpReply>(decision)) {
+        return decision;
+    }
+    const QByteArray type = request.header("content-type").split(';').first().trimmed().toLower();
+    if (type != "application/octet-stream") {
+        return error(415, "the recording must be sent as application/octet-stream");
+    }
+    return m_settings.maxAudioBytes;
+}
+
+HttpReply AiService::transcribe(const HttpRequest &request) const {
+    if (const WavCheck wav = checkSpeechWav(request.body); !wav.problem.isEmpty()) {
+        return error(400, "the recording must be a WAV file of 16-bit PCM, 16000 Hz, mono: " +
+                              wav.problem.toStdString());
+    }
+    return error(503, "speech recognition is not available: this server has no speech engine with a "
+                      "Russian model installed");
 }
 
 QCoro::Task<HttpReply> AiService::handle(HttpRequest request) {
@@ -108,31 +121,33 @@ QCoro::Task<HttpReply> AiService::handle(HttpRequest request) {
     if (auto refusal = checkHead(request); std::holds_alternative<HttpReply>(refusal)) {
         co_return std::get<HttpReply>(std::move(refusal));
     }
-    if (request.body.size() > m_settings.maxBodyBytes) {
-        co_return error(413, "request body too large");
+    if (request.path == QLatin1String("/stt")) {
+        co_return request.body.size() > m_settings.maxAudioBytes ? error(413, "the recording is too long")
+                                                                 : transcribe(request);
     }
-    const std::optional<Json> body = server::parseClientJson(request.body);
+    auto read = server::jsonObjectBody(request.body, m_settings.maxBodyBytes);
     request.body.clear();
-    if (!body || !body->is_object()) {
-        co_return error(400, "the body must be a JSON object");
+    if (auto *refusal = std::get_if<HttpReply>(&read)) {
+        co_return std::move(*refusal);
     }
-    const auto model = body->find("model");
-    if (model == body->end() || !model->is_string()) {
+    const Json *body = &std::get<Json>(read);
+    const std::string *model = server::textMember(*body, "model");
+    if (!model) {
         co_return error(400, "model must be text");
     }
-    const auto prompt = body->find("prompt");
-    if (prompt == body->end() || !prompt->is_string()) {
+    const std::string *prompt = server::textMember(*body, "prompt");
+    if (!prompt) {
         co_return error(400, "prompt must be text");
     }
     if (const auto stream = body->find("stream");
         stream != body->end() && !(stream->is_boolean() && !*stream)) {
         co_return error(400, "only \"stream\": false is supported");
     }
-    const std::string modelName = model->get<std::string>();
+    const std::string modelName = *model;
     if (!m_settings.models.contains(QString::fromStdString(modelName))) {
         co_return error(404, "model \"" + modelName + "\" not found");
     }
-    QString promptText = QString::fromStdString(prompt->get<std::string>());
+    QString promptText = QString::fromStdString(*prompt);
     if (const QString reason = oversizeReason(promptText); !reason.isEmpty()) {
         co_return error(413, reason.toStdString() + "; the application sends no more");
     }

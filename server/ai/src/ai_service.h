@@ -5,6 +5,10 @@
 // answered by the extractive engine. It recognises the application's three prompts; any other
 // prompt is refused with 400, and one larger than the application ever sends with 413. Requests
 // run on worker threads, each with an engine of its own, so one long request holds up no other.
+//
+// `/stt` takes the dictation recordings (the same credential, the WAV bytes as
+// application/octet-stream). No speech engine with a Russian model can be installed from the
+// distribution's packages, so after checking the recording it answers 503 with a JSON error.
 
 #include "engine_pool.h"
 #include "extractive_engine.h"
@@ -25,6 +29,8 @@ struct AiServiceSettings {
     // JSON with every character escaped it stays under this.
     qint64 maxBodyBytes = 128 * 1024;
     int workers = 4; // requests answered at once
+    // Five minutes of the recorder's audio (32,000 bytes a second) and its header.
+    qint64 maxAudioBytes = 10 * 1024 * 1024;
 };
 
 // What the application sends at most: it clips the article text to 6,000 UTF-16 code units.
@@ -41,17 +47,23 @@ QString oversizeReason(const QString &prompt);
 // The engine's answer to a prompt, or none when the prompt is not one of the three.
 std::optional<QString> respondToPrompt(ExtractiveEngine &engine, const QString &prompt);
 
+using HttpReplyOrLimit = std::variant<server::HttpReply, qint64>;
+
 class AiService {
 public:
     explicit AiService(AiServiceSettings settings);
 
     // Before the body is read: a refusal (wrong path, method or credential), or the largest body
     // the request may carry.
-    std::variant<server::HttpReply, qint64> checkHead(const server::HttpRequest &request) const;
+    HttpReplyOrLimit checkHead(const server::HttpRequest &request) const;
     // Checks the request on the calling thread, then answers it on a worker.
     QCoro::Task<server::HttpReply> handle(server::HttpRequest request);
 
 private:
+    HttpReplyOrLimit checkGenerateHead(const server::HttpRequest &request) const;
+    HttpReplyOrLimit checkSpeechHead(const server::HttpRequest &request) const;
+    server::HttpReply transcribe(const server::HttpRequest &request) const;
+
     AiServiceSettings m_settings;
     EnginePool m_engines;
     QThreadPool m_workers;

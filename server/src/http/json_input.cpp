@@ -35,4 +35,20 @@ std::optional<Json> parseClientJson(QByteArrayView text, int maxDepth) {
     return json;
 }
 
+const std::string *textMember(const Json &object, const char *key) {
+    const auto member = object.find(key);
+    return member != object.end() && member->is_string() ? member->get_ptr<const std::string *>() : nullptr;
+}
+
+std::variant<Json, HttpReply> jsonObjectBody(const QByteArray &body, qint64 maxBytes) {
+    if (body.size() > maxBytes) {
+        return jsonReply(413, Json{{"error", "request body too large"}});
+    }
+    std::optional<Json> parsed = parseClientJson(body);
+    if (!parsed || !parsed->is_object()) {
+        return jsonReply(400, Json{{"error", "the body must be a JSON object"}});
+    }
+    return std::move(*parsed);
+}
+
 } // namespace tavrin::server

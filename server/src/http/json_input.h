@@ -3,6 +3,7 @@
 #include "http/http_types.h"
 
 #include <optional>
+#include <variant>
 
 namespace tavrin::server {
 
@@ -16,5 +17,10 @@ std::optional<Json> parseClientJson(QByteArrayView text, int maxDepth = kMaxJson
 // Whether the nesting of arrays and objects in a JSON text stays within maxDepth (strings
 // are skipped; the text need not be valid JSON).
 bool jsonDepthWithin(QByteArrayView text, int maxDepth);
+// A request body that must be a JSON object of at most maxBytes: the object, or the refusal to
+// answer (413 when larger, 400 when not such an object), with a JSON error.
+std::variant<Json, HttpReply> jsonObjectBody(const QByteArray &body, qint64 maxBytes);
+// The text of an object's member, or null when the member is missing or not text.
+const std::string *textMember(const Json &object, const char *key);
 
 } // namespace tavrin::server

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 using namespace tavrin;
@@ -46,6 +47,30 @@ QByteArray generate(const QString &prompt, const QString &modelName = model, con
     return "{\"model\":" + QByteArray::fromStdString(Json(modelName.toStdString()).dump()) +
            ",\"prompt\":" + QByteArray::fromStdString(Json(prompt.toStdString()).dump()) +
            ",\"stream\":" + stream + "}";
+}
+
+// A WAV file: a RIFF header, a format chunk and dataBytes of silence.
+QByteArray wav(quint16 channels, quint32 rate, quint16 bits, quint32 dataBytes, quint16 format = 1) {
+    QByteArray out;
+    const auto put = [&out](auto value) {
+        char bytes[sizeof(value)];
+        qToLittleEndian(value, bytes);
+        out.append(bytes, sizeof(value));
+    };
+    out += "RIFF";
+    put(quint32(36 + dataBytes));
+    out += "WAVEfmt ";
+    put(quint32(16));
+    put(format);
+    put(channels);
+    put(rate);
+    put(quint32(rate * channels * bits / 8));
+    put(quint16(channels * bits / 8));
+    put(bits);
+    out += "data";
+    put(dataBytes);
+    out.append(QByteArray(qsizetype(dataBytes), '\0'));
+    return out;
 }
 
 Json bodyOf(const HttpReply &reply) {
@@ -217,6 +242,46 @@ private slots:
             co_return answers;
         };
         QCOMPARE(QCoro::waitFor(together()), alone);
+    }
+
+    // Dictation recordings: the form the recorder writes is checked, and with no speech engine
+    // installed a good recording is answered 503 with a JSON error.
+    void speechRecordings_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<int>("status");
+        const QByteArray bearer = "Bearer " + token.toUtf8();
+        const QByteArray octets = "application/octet-stream";
+        const QByteArray second = wav(1, 16000, 16, 32000);
+        QTest::addRow("a second of the recorder's audio") << second << octets << bearer << 503;
+        QTest::addRow("no samples") << wav(1, 16000, 16, 0) << octets << bearer << 503;
+        QTest::addRow("stereo") << wav(2, 16000, 16, 64) << octets << bearer << 400;
+        QTest::addRow("44.1 kHz") << wav(1, 44100, 16, 64) << octets << bearer << 400;
+        QTest::addRow("8-bit") << wav(1, 16000, 8, 64) << octets << bearer << 400;
+        QTest::addRow("floating point") << wav(1, 16000, 32, 64, 3) << octets << bearer << 400;
+        QTest::addRow("cut short") << second.left(second.size() - 10) << octets << bearer << 400;
+        QTest::addRow("not a WAV file") << QByteArray("ID3\x04\0\0\0\0\0\0") << octets << bearer << 400;
+        QTest::addRow("empty body") << QByteArray() << octets << bearer << 400;
+        QTest::addRow("longer than five minutes")
+            << wav(1, 16000, 16, 10 * 1024 * 1024) << octets << bearer << 413;
+        QTest::addRow("sent as JSON") << second << QByteArray("application/json") << bearer << 415;
+        QTest::addRow("no credential") << second << octets << QByteArray() << 401;
+        QTest::addRow("another credential") << second << octets << "Bearer " + QByteArray(48, '0') << 401;
+    }
+    void speechRecordings() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, authorization);
+        QFETCH(int, status);
+        AiService service(settings());
+        HttpRequest stt = request(body, authorization, "POST", u"/stt"_s);
+        stt.headers.emplace_back("content-type", contentType);
+        const auto head = service.checkHead(stt);
+        const HttpReply reply = std::holds_alternative<HttpReply>(head) ? std::get<HttpReply>(head)
+                                                                        : QCoro::waitFor(service.handle(stt));
+        QCOMPARE(reply.status, status);
+        QVERIFY2(bodyOf(reply).contains("error"), reply.body.constData());
     }
 
     void theApplicationsClientTalksToIt() {
