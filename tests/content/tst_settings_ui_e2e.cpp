@@ -30,6 +30,15 @@ public:
         : m_client(client) {}
 
     Q_INVOKABLE bool signedIn() const { return m_client.hasSession(); }
+    // How many live cards of the user carry the tag, as the backend has them.
+    Q_INVOKABLE int cardsTagged(const QString &tag) const {
+        const auto read = runToEnd(m_client.from(QStringLiteral("bookmarks"))
+                                       .select(QStringLiteral("id"))
+                                       .contains(QStringLiteral("tags"), {tag})
+                                       .is(QStringLiteral("deleted_at"), tavrin::rest::IsValue::Null)
+                                       .execute());
+        return read.value ? static_cast<int>(read.value->size()) : -1;
+    }
 
     QString screenshots = qEnvironmentVariable("TAVRIN_SCREENSHOTS");
     int width = qEnvironmentVariableIntValue("TAVRIN_WIDTH") > 0

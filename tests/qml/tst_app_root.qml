@@ -56,14 +56,47 @@ Item {
             const window = createTemporaryObject(rootComponent, root)
             let undone = 0
             SnackBars.showWithAction("Карточка перемещена в корзину", "Отменить", function () { undone++ })
-            const bar = findChild(window.contentItem, "snackBar")
+            const bar = findChild(window.contentItem, "snackBarHost").bar
             tryCompare(bar, "opacity", 1)
-            compare(findChild(window.contentItem, "snackBarText").text, "Карточка перемещена в корзину")
-            const action = findChild(window.contentItem, "snackBarAction")
+            compare(findChild(bar, "snackBarText").text, "Карточка перемещена в корзину")
+            const action = findChild(bar, "snackBarAction")
             verify(action.visible)
             mouseClick(action)
             compare(undone, 1)
             tryCompare(bar, "visible", false)
+        }
+
+        // A message told while a dialog or sheet is open is drawn above it and its scrim; its
+        // action takes the click without closing the dialog, and the keyboard stays with the
+        // dialog (Esc closes it).
+        function test_snackBarAboveDialogsAndSheets_data() {
+            return [
+                { tag: "bottom sheet", width: 500 },
+                { tag: "dialog", width: 900 },
+            ]
+        }
+        function test_snackBarAboveDialogsAndSheets(data) {
+            const window = createTemporaryObject(rootComponent, root, { width: data.width, height: 600,
+                                                                        minimumWidth: 300 })
+            tryCompare(window, "width", data.width)
+            window.requestActivate()
+            const container = Dialogs.openAdaptive(fieldProbeComponent, {}, function () {})
+            tryCompare(container, "opened", true)
+            let undone = 0
+            SnackBars.showWithAction("Ссылка скопирована", "Отменить", function () { undone++ }, 60000)
+            const bar = findChild(window.contentItem, "snackBarHost").bar
+            tryCompare(bar, "opacity", 1)
+            wait(250)
+            const corner = bar.mapToItem(window.contentItem, 6, bar.height / 2)
+            const image = grabImage(window.contentItem)
+            const pixel = image.pixel(Math.round(corner.x), Math.round(corner.y))
+            verify(Qt.colorEqual(pixel, Theme.inverseSurface), "the snack bar is drawn as " + pixel)
+            mouseClick(findChild(bar, "snackBarAction"))
+            compare(undone, 1)
+            verify(container.opened)
+            tryCompare(bar, "opacity", 0)
+            keyClick(Qt.Key_Escape)
+            tryCompare(container, "opened", false)
         }
 
         function test_dialogOrSheetByWidth_data() {

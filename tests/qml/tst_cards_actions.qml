@@ -329,9 +329,9 @@ Item {
             tryVerify(function () { return findChild(window.contentItem, "cardListPage") !== null })
             const page = findChild(window.contentItem, "cardListPage")
             const bar = findChild(page, "selectionActionBar")
-            const snack = findChild(window.contentItem, "snackBar")
-            const host = snack.parent
-            function snackBottom() { return snack.y + snack.height }
+            const host = findChild(window.contentItem, "snackBarHost")
+            const snack = host.bar
+            function snackBottom() { return snack.mapToItem(host, 0, snack.height).y }
             function barTop() { return bar.mapToItem(host, 0, 0).y }
 
             CardSelection.selectAllCards(["a"])

@@ -14,6 +14,8 @@ ItemDelegate {
     property color leadingIconColor: selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
     property bool selected: false
     property int radius: 0
+    // More than one: the supporting text wraps up to that many lines (the row grows with it).
+    property int supportingLineLimit: 1
     default property alias trailing: trailingRow.data
 
     implicitHeight: supportingText !== "" ? 72 : 56
@@ -68,6 +70,8 @@ ItemDelegate {
                 visible: row.supportingText !== ""
                 text: row.supportingText
                 textFormat: Text.PlainText
+                wrapMode: row.supportingLineLimit > 1 ? Text.Wrap : Text.NoWrap
+                maximumLineCount: row.supportingLineLimit
                 elide: Text.ElideRight
                 font: Theme.bodyMedium
                 color: Theme.onSurfaceVariant

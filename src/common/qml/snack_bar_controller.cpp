@@ -20,12 +20,16 @@ SnackBarController *SnackBarController::create(QQmlEngine *, QJSEngine *) {
 }
 
 int SnackBarController::show(const QString &text, int durationMs) {
-    return present(Entry{0, text, {}, {}}, durationMs);
+    return present(Entry{0, text, {}, {}, false}, durationMs);
 }
 
 int SnackBarController::show(const QString &text, const QString &actionText, std::function<void()> onAction,
                              int durationMs) {
-    return present(Entry{0, text, actionText, std::move(onAction)}, durationMs);
+    return present(Entry{0, text, actionText, std::move(onAction), false}, durationMs);
+}
+
+int SnackBarController::showProgress(const QString &text, int durationMs) {
+    return present(Entry{0, text, {}, {}, true}, durationMs);
 }
 
 int SnackBarController::showWithAction(const QString &text, const QString &actionText,
@@ -34,7 +38,7 @@ int SnackBarController::showWithAction(const QString &text, const QString &actio
     if (onAction.isCallable()) {
         callback = [onAction]() mutable { onAction.call(); };
     }
-    return present(Entry{0, text, actionText, std::move(callback)}, durationMs);
+    return present(Entry{0, text, actionText, std::move(callback), false}, durationMs);
 }
 
 int SnackBarController::present(Entry entry, int durationMs) {

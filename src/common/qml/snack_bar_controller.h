@@ -24,6 +24,8 @@ class SnackBarController : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)
     Q_PROPERTY(QString actionText READ actionText NOTIFY currentChanged)
     Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
+    // The snack bar stands for work under way: it shows a small progress indicator.
+    Q_PROPERTY(bool progress READ progress NOTIFY currentChanged)
     // A bar along the bottom of the window that is shown now (the selection bar): the snack bar
     // floats above it instead of covering its actions. Null when none is.
     Q_PROPERTY(QObject *bottomBar READ bottomBar NOTIFY bottomBarChanged)
@@ -42,11 +44,14 @@ public:
     QString text() const { return m_current.text; }
     QString actionText() const { return m_current.actionText; }
     int currentId() const noexcept { return m_current.id; }
+    bool progress() const noexcept { return m_current.progress; }
 
     // Shows a snack bar and returns its id (for close()).
     Q_INVOKABLE int show(const QString &text, int durationMs = defaultDurationMs);
     int show(const QString &text, const QString &actionText, std::function<void()> onAction,
              int durationMs = defaultDurationMs);
+    // Work under way: the text beside a progress indicator, until replaced, closed or timed out.
+    int showProgress(const QString &text, int durationMs);
     Q_INVOKABLE int showWithAction(const QString &text, const QString &actionText, const QJSValue &onAction,
                                    int durationMs = defaultDurationMs);
 
@@ -73,6 +78,7 @@ private:
         QString text;
         QString actionText;
         std::function<void()> onAction;
+        bool progress = false;
     };
 
     int present(Entry entry, int durationMs);

@@ -38,7 +38,7 @@ Page {
         notBuilt: function (title) { root.openPlaceholderPanel(title) }
     }
 
-    Component { id: logoutDialog; LogoutDialog {} }
+    Component { id: logoutDialog; ConfirmDialog { objectName: "logoutDialog" } }
 
     header: AppBar { title: "Настройки"; scrolled: !flick.atYBeginning }
 

@@ -18,7 +18,10 @@ ListRow {
     Layout.fillWidth: true
     // The hover and press layer keeps inside the card's rounded corners.
     radius: Theme.cardRadius
-    implicitHeight: compact ? (supportingText !== "" ? 60 : 48) : (supportingText !== "" ? 72 : 56)
+    // A subtitle wraps in a narrow window rather than losing its end; the row grows with it.
+    supportingLineLimit: 4
+    implicitHeight: Math.max(compact ? (supportingText !== "" ? 60 : 48) : (supportingText !== "" ? 72 : 56),
+                             implicitContentHeight + topPadding + bottomPadding)
     topPadding: compact ? 4 : 8
     bottomPadding: compact ? 4 : 8
 

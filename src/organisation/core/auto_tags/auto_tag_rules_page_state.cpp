@@ -2,17 +2,34 @@
 
 #include "common/describe_error.h"
 #include "common/qml/snack_bar_controller.h"
+#include "data/auth/auth_state_provider.h"
+#include "data/auto_tags/apply_rules.h"
 #include "data/auto_tags/auto_tag_rule_list_notifier.h"
+#include "data/data_providers.h"
 #include "organisation/core/auto_tags/rule_editor.h"
 #include "organisation/core/auto_tags/rule_editor_state.h"
 #include "platform/state/provider_scope.h"
 
+#include <QCoro/QCoroSignal>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 
 namespace tavrin {
 
 namespace {
+
+AutoTagRulesPageState::Parts scopeParts() {
+    AutoTagRulesPageState::Parts parts;
+    if (ProviderScope *scope = ProviderScope::current()) {
+        parts.notifier = scope->get<AutoTagRuleListNotifier>();
+        parts.snackBars = scope->get<SnackBarController>();
+        parts.data = scope->get<DataProviders>();
+        const QPointer<CurrentUserProvider> user = scope->get<CurrentUserProvider>();
+        parts.userId = [user] { return user ? user->userId() : QString(); };
+    }
+    return parts;
+}
 
 QStringList tagList(const AutoTagRule &rule) {
     QStringList tags;
@@ -87,21 +104,26 @@ const AutoTagRule *AutoTagRulesModel::ruleById(const QString &id) const {
 }
 
 AutoTagRulesPageState::AutoTagRulesPageState(QObject *parent)
-    : AutoTagRulesPageState(
-          ProviderScope::current() ? ProviderScope::current()->get<AutoTagRuleListNotifier>() : nullptr,
-          ProviderScope::current() ? ProviderScope::current()->get<SnackBarController>() : nullptr, parent) {}
+    : AutoTagRulesPageState(scopeParts(), parent) {}
 
-AutoTagRulesPageState::AutoTagRulesPageState(AutoTagRuleListNotifier *notifier, SnackBarController *snackBars,
-                                             QObject *parent)
+AutoTagRulesPageState::AutoTagRulesPageState(Parts parts, QObject *parent)
     : QObject(parent)
-    , m_notifier(notifier)
-    , m_snackBars(snackBars) {
+    , m_notifier(std::move(parts.notifier))
+    , m_snackBars(std::move(parts.snackBars))
+    , m_data(std::move(parts.data))
+    , m_userId(std::move(parts.userId)) {
     if (m_notifier) {
         connect(m_notifier, &ProviderBase::changed, this, &AutoTagRulesPageState::follow);
     } else {
         m_status = Error;
         m_errorText = QStringLiteral("Ошибка.");
     }
+}
+
+AutoTagRulesPageState::~AutoTagRulesPageState() {
+    // Leaving the page with the apply-to-all dialog open counts as "Отмена".
+    m_leaving = true;
+    answerApply(false);
 }
 
 void AutoTagRulesPageState::componentComplete() {
@@ -155,11 +177,82 @@ void AutoTagRulesPageState::deleteRule(const QString &id) {
 }
 
 void AutoTagRulesPageState::applyAllRules() {
-    // Stands in until the rule list offers applyAllRules (its confirmation and progress belong to
-    // it); connected there in one line.
-    if (m_snackBars) {
-        m_snackBars->show(QStringLiteral("Этот раздел ещё в разработке."));
+    if (!m_confirmingApply) {
+        applyAllRulesAsync();
     }
+}
+
+void AutoTagRulesPageState::answerApply(bool confirmed) {
+    // Once per question: a second answer (a late dialog callback) changes nothing.
+    if (m_confirmingApply && !m_applyAnswer) {
+        m_applyAnswer = confirmed;
+        if (m_applyChannel) {
+            emit m_applyChannel->answered(confirmed);
+        }
+    }
+}
+
+QCoro::Task<QString> AutoTagRulesPageState::applyAllRulesAsync() {
+    const QPointer<AutoTagRulesPageState> self(this);
+    const QPointer<SnackBarController> snackBars = m_snackBars;
+    if (!m_notifier || !m_data) {
+        const QString failure = QStringLiteral("Ошибка.");
+        if (snackBars) {
+            snackBars->show(failure);
+        }
+        co_return failure;
+    }
+    const auto &held = m_notifier->value();
+    std::vector<AutoTagRule> rules =
+        !held.isLoading() && !held.hasError() && held.hasValue() ? held.value() : std::vector<AutoTagRule>{};
+
+    ApplyAllRulesData data;
+    data.cards = &m_data->cardRepository();
+    data.rules = &m_data->autoTagRuleRepository();
+    data.ownerId = m_userId ? m_userId() : QString();
+    data.list = &m_data->cardList();
+
+    ApplyAllRulesView view;
+    view.confirm = [self]() -> QCoro::Task<bool> {
+        if (!self || self->m_leaving) {
+            co_return false;
+        }
+        const auto channel = std::make_unique<ApplyAnswerChannel>();
+        self->m_applyChannel = channel.get();
+        self->m_confirmingApply = true;
+        self->m_applyAnswer.reset();
+        emit self->confirmingApplyChanged();
+        emit self->applyConfirmationRequested();
+        // A view that cannot show the dialog answers at once, before anything waits.
+        bool confirmed = false;
+        if (self && self->m_applyAnswer) {
+            confirmed = *self->m_applyAnswer;
+        } else if (self) {
+            confirmed = co_await qCoro(channel.get(), &ApplyAnswerChannel::answered);
+        }
+        // The page went while asking: that was a no.
+        if (!self || self->m_leaving) {
+            co_return false;
+        }
+        self->m_applyChannel = nullptr;
+        self->m_confirmingApply = false;
+        emit self->confirmingApplyChanged();
+        co_return confirmed;
+    };
+    // The snack bars belong to the window: the progress and the result are told after the page
+    // was left as well.
+    view.show = [snackBars](const QString &text, int durationMs, bool progress) {
+        if (!snackBars) {
+            return;
+        }
+        if (progress) {
+            snackBars->showProgress(text, durationMs);
+        } else {
+            snackBars->show(text, durationMs);
+        }
+    };
+    const QString shown = co_await tavrin::applyAllRules(std::move(rules), std::move(data), std::move(view));
+    co_return shown;
 }
 
 QCoro::Task<> AutoTagRulesPageState::runWrite(QCoro::Task<> write, QString fallback) {

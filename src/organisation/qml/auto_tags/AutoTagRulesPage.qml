@@ -14,14 +14,37 @@ Page {
 
     property var page: ({})
     readonly property alias rulesState: pageState
+    // The apply-to-all dialog while it is open; it goes with the page.
+    property var applyDialogShown: null
 
     objectName: "autoTagRulesPage"
     background: Rectangle { color: Theme.background }
 
-    AutoTagRulesPageState { id: pageState }
+    Component.onDestruction: if (applyDialogShown) applyDialogShown.close()
+
+    AutoTagRulesPageState {
+        id: pageState
+        // Anything but "Применить" (closing the dialog included) is a no.
+        onApplyConfirmationRequested: {
+            root.applyDialogShown = Dialogs.openDialog(applyDialog, {
+                title: "Применить правила?",
+                text: "Правила будут применены ко всем вашим закладкам. Существующие теги сохранятся, новые — добавятся.",
+                confirmText: "Применить"
+            }, function (result) {
+                // The page may have gone while the dialog was open (it answered no then).
+                if (!root || !pageState)
+                    return
+                root.applyDialogShown = null
+                pageState.answerApply(result === true)
+            })
+            if (!root.applyDialogShown)
+                pageState.answerApply(false)
+        }
+    }
 
     Component { id: editorComponent; AutoTagRuleEditor {} }
     Component { id: deleteDialog; ConfirmDestructiveDialog {} }
+    Component { id: applyDialog; ConfirmDialog { objectName: "applyRulesDialog" } }
 
     // The editor as a bottom sheet; its rule is saved once it closes with one.
     function openEditor(ruleId) {
@@ -69,6 +92,7 @@ Page {
                 iconName: "auto_fix_high"
                 iconColor: Theme.appBarForeground
                 tip: "Применить ко всем закладкам"
+                enabled: !pageState.confirmingApply
                 onClicked: pageState.applyAllRules()
             }
         }

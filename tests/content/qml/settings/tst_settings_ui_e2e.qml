@@ -177,7 +177,7 @@ Item {
             press(screen, "logoutButton")
             let dialog = waitForDialog("logoutDialog")
             shoot("settings-logout")
-            mouseClick(findChild(dialog, "cancelLogout"))
+            mouseClick(findChild(dialog, "confirmDialogCancel"))
             waitClosed("logoutDialog")
             verify(SettingsBackend.signedIn())
             tryCompare(findChild(screen, "logoutButton"), "enabled", true)
@@ -295,7 +295,29 @@ Item {
                 edit.finished(null)
             waitClosed("autoTagRuleEditor")
 
+            // "Применить ко всем закладкам" asks first: closing the dialog applies nothing;
+            // "Применить" tags the five GitHub links (the only enabled rule) and says so.
+            const told = []
+            const follow = function () {
+                if (SnackBars.visible)
+                    told.push(SnackBars.text + (SnackBars.progress ? " (progress)" : ""))
+            }
+            SnackBars.currentChanged.connect(follow)
             mouseClick(findChild(page, "applyAllRules"))
+            let ask = waitForDialog("applyRulesDialog")
+            shoot("auto-tags-apply")
+            keyClick(Qt.Key_Escape)
+            waitClosed("applyRulesDialog")
+            tryCompare(findChild(page, "applyAllRules"), "enabled", true)
+            compare(told, [])
+            mouseClick(findChild(page, "applyAllRules"))
+            ask = waitForDialog("applyRulesDialog")
+            mouseClick(findChild(ask, "confirmDialogConfirm"))
+            tryCompare(SnackBars, "text", "Применено правил: 1 · закладок: 5", 20000)
+            SnackBars.currentChanged.disconnect(follow)
+            compare(told, ["Применяю правила… (progress)", "Применено правил: 1 · закладок: 5"])
+            compare(SettingsBackend.cardsTagged("code"), 5)
+
             mouseClick(findChild(page, "backButton"))
             compare(AppRouter.path, "/settings")
         }

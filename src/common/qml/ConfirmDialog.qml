@@ -4,19 +4,19 @@ import QtQuick.Layouts
 import Tavrin.Theme
 import Tavrin.Common
 
-// "Выход": finishes with true only for "Выйти"; "Отмена" and closing the dialog finish with
-// false or nothing.
+// A question before an action: finishes with true only for the confirming button (filled); the
+// cancel button and closing the dialog finish with false or nothing.
 Item {
     id: dialog
 
     property string title
     property string text
-    property string cancelText
+    property string cancelText: "Отмена"
     property string confirmText
 
     signal finished(var result)
 
-    objectName: "logoutDialog"
+    objectName: "confirmDialog"
     implicitWidth: 360
     implicitHeight: column.implicitHeight + 48
 
@@ -30,6 +30,7 @@ Item {
             Layout.fillWidth: true
             text: dialog.title
             textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             font: Theme.headlineSmall
             color: Theme.onSurface
         }
@@ -45,12 +46,12 @@ Item {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             TextButton {
-                objectName: "cancelLogout"
+                objectName: "confirmDialogCancel"
                 text: dialog.cancelText
                 onClicked: dialog.finished(false)
             }
             FilledButton {
-                objectName: "confirmLogout"
+                objectName: "confirmDialogConfirm"
                 text: dialog.confirmText
                 onClicked: dialog.finished(true)
             }
