@@ -89,6 +89,8 @@ private:
     QString m_configPath;
 };
 
+// A process's resident memory in bytes, read from /proc; -1 when it cannot be read.
+qint64 residentBytes(qint64 pid);
 // Percent-encodes a query value strictly (every reserved character, '+' included).
 QByteArray q(const QString &value);
 // A query filter whose regular expressions take PostgreSQL seconds each to compile: a
