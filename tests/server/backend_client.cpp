@@ -173,6 +173,14 @@ qint64 ExtraServer::pid() const {
     return m_process->processId();
 }
 
+std::unique_ptr<QTcpSocket> connectTo(const BackendEnv &env) {
+    const QUrl base(env.url);
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(base.host(), quint16(base.port()));
+    socket->waitForConnected(10000);
+    return socket;
+}
+
 qint64 residentBytes(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))

@@ -5,13 +5,13 @@
 #include "backend_client.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 #include <QUuid>
 
 using namespace tavrin::test;
@@ -66,12 +66,14 @@ QByteArray uploadHead(const QByteArray &verb, const QByteArray &path, const Test
            "\r\nContent-Type: application/octet-stream\r\n" + framing + "\r\n";
 }
 
-std::unique_ptr<QTcpSocket> connectTo(const BackendEnv &env) {
-    const QUrl base(env.url);
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(base.host(), quint16(base.port()));
-    socket->waitForConnected(10000);
-    return socket;
+// A body framed in chunks of `piece` bytes, with the last chunk.
+QByteArray chunkedBody(const QByteArray &body, qsizetype piece) {
+    QByteArray framed;
+    for (qsizetype at = 0; at < body.size(); at += piece) {
+        const QByteArray part = body.mid(at, piece);
+        framed += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+    }
+    return framed + "0\r\n\r\n";
 }
 
 // Sends `data` a piece at a time, letting the server take each; calls `between` after each.
@@ -109,6 +111,7 @@ private slots:
     void cutOffUploadLeavesNothing();
     void oversizedUploadStoresNothing_data();
     void oversizedUploadStoresNothing();
+    void leftoversOfAStoppedServerGo();
 };
 
 void TstServerStreamedUploads::largeUploadLeavesMemoryFlat() {
@@ -173,12 +176,7 @@ void TstServerStreamedUploads::uploadsComeBackWhole() {
                       "\r\nContent-Type: " + type + "\r\n";
     if (chunked) {
         socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
-        QByteArray framed;
-        for (qsizetype at = 0; at < body.size(); at += 100000) {
-            const QByteArray piece = body.mid(at, 100000);
-            framed += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-        }
-        sendInPieces(*socket, framed + "0\r\n\r\n");
+        sendInPieces(*socket, chunkedBody(body, 100000));
     } else {
         socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
         sendInPieces(*socket, body);
@@ -253,11 +251,7 @@ void TstServerStreamedUploads::oversizedUploadStoresNothing() {
     const auto socket = connectTo(s.server.env());
     if (chunked) {
         socket->write(uploadHead("POST", path, user, "Transfer-Encoding: chunked\r\n"));
-        QByteArray framed;
-        for (qsizetype at = 0; at < content.size(); at += kMiB)
-            framed += QByteArray::number(qMin(kMiB, content.size() - at), 16) + "\r\n" +
-                      content.mid(at, kMiB) + "\r\n";
-        sendInPieces(*socket, framed + "0\r\n\r\n");
+        sendInPieces(*socket, chunkedBody(content, kMiB));
     } else {
         socket->write(uploadHead("POST", path, user, "Content-Length: " + QByteArray::number(size) + "\r\n"));
         sendInPieces(*socket, content);
@@ -269,6 +263,30 @@ void TstServerStreamedUploads::oversizedUploadStoresNothing() {
              answer.left(400).constData());
     QTRY_COMPARE_WITH_TIMEOUT(s.storedFiles(), QStringList(), 5000);
     QCOMPARE(s.client.send("GET", path, {{"Authorization", "Bearer " + user.accessToken}}).status, 400);
+}
+
+void TstServerStreamedUploads::leftoversOfAStoppedServerGo() {
+    // What a server stopped mid-upload left, and a body another server on the same folder
+    // is taking right now.
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.path() + u"/storage/~uploads"_s));
+    const QString stale = folder.path() + u"/storage/~uploads/stale.part"_s;
+    const QString current = folder.path() + u"/storage/~uploads/current.part"_s;
+    for (const QString &path : {stale, current}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("part of a body");
+    }
+    QFile old(stale);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(
+        old.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+    old.close();
+    ExtraServer server({{u"data_dir"_s, folder.path()}});
+    BackendClient client(server.env());
+    QCOMPARE(client.send("GET", "/auth/v1/health").status, 200);
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(current));
 }
 
 QTEST_GUILESS_MAIN(TstServerStreamedUploads)

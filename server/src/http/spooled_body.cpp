@@ -1,6 +1,8 @@
 #include "http/spooled_body.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 #include <cstdio>
 
@@ -63,9 +65,11 @@ bool SpooledBody::moveTo(const QString &target) {
 }
 
 void SpooledBody::clearFolder(const QString &folder) {
-    QDir dir(folder);
-    for (const QString &name : dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files))
-        dir.remove(name);
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files))
+        if (file.lastModified().toUTC() < stale)
+            QFile::remove(file.absoluteFilePath());
 }
 
 } // namespace tavrin::server

@@ -30,7 +30,9 @@ public:
     // Afterwards the file is no longer this body's to remove.
     bool moveTo(const QString &target);
 
-    // Removes what earlier runs left in `folder` (a server stopped while a body arrived).
+    // Removes what earlier runs left in `folder` (a server stopped while a body arrived):
+    // files untouched for an hour, so that a body another server on the same folder is still
+    // taking stays.
     static void clearFolder(const QString &folder);
 
 private:
