@@ -85,6 +85,12 @@ QCoro::Task<QString> ServerApp::start() {
     handlers.handle = [this](HttpRequest request) { return dispatch(std::move(request)); };
     handlers.checkUpgrade = [this](const HttpRequest &request) { return m_realtime->checkUpgrade(request); };
     handlers.checkHead = [this](const HttpRequest &request) { return checkHead(request); };
+    handlers.spoolFolder = [this](const HttpRequest &request) {
+        const QLatin1String prefix("/storage/v1/");
+        return request.path.startsWith(prefix)
+                   ? m_storage->spoolFolder(request, request.path.mid(prefix.size()))
+                   : QString();
+    };
     HttpLimits limits;
     limits.headerTimeout = m_config.headerTimeout;
     limits.idleTimeout = m_config.idleTimeout;

@@ -181,6 +181,24 @@ qint64 ExtraServer::pid() const {
     return m_process->processId();
 }
 
+std::unique_ptr<QTcpSocket> connectTo(const BackendEnv &env) {
+    const QUrl base(env.url);
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(base.host(), quint16(base.port()));
+    socket->waitForConnected(10000);
+    return socket;
+}
+
+qint64 residentBytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    return -1;
+}
+
 ExtraServer::~ExtraServer() {
     m_process->terminate();
     m_process->waitForFinished(5000);

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QString>
+#include <QTcpSocket>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -95,6 +96,10 @@ private:
     QString m_configPath;
 };
 
+// Opens a connection to the server of `env` (not yet sending anything).
+std::unique_ptr<QTcpSocket> connectTo(const BackendEnv &env);
+// A process's resident memory in bytes, read from /proc; -1 when it cannot be read.
+qint64 residentBytes(qint64 pid);
 // Percent-encodes a query value strictly (every reserved character, '+' included).
 QByteArray q(const QString &value);
 // A query filter whose regular expressions take PostgreSQL seconds each to compile: a

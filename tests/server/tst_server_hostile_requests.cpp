@@ -26,15 +26,6 @@ struct RawAnswer {
     bool closed = false;
 };
 
-// Opens a connection to the server of `env` (not yet sending anything).
-std::unique_ptr<QTcpSocket> connectTo(const BackendEnv &env) {
-    const QUrl base(env.url);
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(base.host(), quint16(base.port()));
-    socket->waitForConnected(10000);
-    return socket;
-}
-
 // Collects what the server sends on a socket until it closes it or `wait` has passed.
 RawAnswer collect(QTcpSocket &socket, std::chrono::milliseconds wait) {
     RawAnswer out;

@@ -4,7 +4,6 @@
 // /proc between the steps; no step is timed.
 #include "backend_client.h"
 
-#include <QFile>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
@@ -16,16 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-
-qint64 residentBytes(qint64 pid) {
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
-    return -1;
-}
 
 // A connection whose reading side takes almost nothing, like a client that never reads.
 std::unique_ptr<QTcpSocket> stubbornClient(const BackendEnv &env) {

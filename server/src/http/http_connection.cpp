@@ -92,6 +92,8 @@ void HttpConnection::waitForHead() {
     m_state = State::Head;
     m_headStarted = false;
     m_request = HttpRequest{};
+    m_spool.reset();
+    m_bodyTaken = 0;
     m_framing = Framing::None;
     m_remaining = 0;
     m_chunkLeft = -1;
@@ -233,7 +235,17 @@ bool HttpConnection::readHead() {
         refuse(413, "Request entity too large");
         return false;
     }
-    if (m_framing == Framing::Length && !reserveBody(m_remaining)) {
+    if (m_framing != Framing::None && m_handlers.spoolFolder) {
+        if (const QString folder = m_handlers.spoolFolder(m_request); !folder.isEmpty()) {
+            m_spool = SpooledBody::create(folder);
+            if (!m_spool) {
+                qCWarning(lcHttp) << "cannot make a file for a request body in" << folder;
+                refuse(500, "Cannot take the request body");
+                return false;
+            }
+        }
+    }
+    if (m_framing == Framing::Length && !m_spool && !reserveBody(m_remaining)) {
         refuseBusy();
         return false;
     }
@@ -243,7 +255,7 @@ bool HttpConnection::readHead() {
     }
     if (m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-    if (m_framing == Framing::Length)
+    if (m_framing == Framing::Length && !m_spool)
         m_request.body.reserve(qMin<qint64>(m_remaining, 1024 * 1024));
     m_bodyClock.start();
     m_state = State::Body;
@@ -256,7 +268,8 @@ bool HttpConnection::readBody() {
         return readChunked();
     const QByteArray part = m_socket->read(m_remaining);
     if (!part.isEmpty()) {
-        m_request.body += part;
+        if (!takeBody(part))
+            return false;
         m_remaining -= part.size();
         if (m_remaining > 0 && !bodyArrived())
             return false;
@@ -307,11 +320,11 @@ bool HttpConnection::readChunked() {
                 refuse(400, "Bad request");
                 return false;
             }
-            if (m_request.body.size() + size > m_maxBody) {
+            if (m_bodyTaken + size > m_maxBody) {
                 refuse(413, "Request entity too large");
                 return false;
             }
-            if (!reserveBody(size)) {
+            if (!m_spool && !reserveBody(size)) {
                 refuseBusy();
                 return false;
             }
@@ -326,7 +339,8 @@ bool HttpConnection::readChunked() {
             if (part.isEmpty())
                 break;
             progressed = true;
-            m_request.body += part;
+            if (!takeBody(part))
+                return false;
             m_chunkLeft -= part.size();
             continue;
         }
@@ -347,9 +361,22 @@ bool HttpConnection::readChunked() {
     return false;
 }
 
+bool HttpConnection::takeBody(const QByteArray &part) {
+    m_bodyTaken += part.size();
+    if (!m_spool) {
+        m_request.body += part;
+        return true;
+    }
+    if (m_spool->append(part))
+        return true;
+    qCWarning(lcHttp) << "cannot write a request body to" << m_spool->path();
+    refuse(500, "Cannot take the request body");
+    return false;
+}
+
 bool HttpConnection::bodyArrived() {
     const qint64 grace = std::chrono::milliseconds(m_limits.headerTimeout).count();
-    const qint64 allowed = grace + m_request.body.size() * 1000 / qMax<qint64>(1, m_limits.minBodyRate);
+    const qint64 allowed = grace + m_bodyTaken * 1000 / qMax<qint64>(1, m_limits.minBodyRate);
     if (m_bodyClock.elapsed() <= allowed)
         return true;
     refuse(408, "Request body too slow");
@@ -391,6 +418,9 @@ void HttpConnection::refuseBusy() {
 }
 
 void HttpConnection::refuse(const HttpReply &reply) {
+    // A body refused part way leaves nothing behind, even while the client is drained.
+    m_request = HttpRequest{};
+    m_spool.reset();
     m_state = State::Draining;
     m_socket->write(serializeReply(reply, true, true));
     m_socket->readAll();
@@ -398,6 +428,14 @@ void HttpConnection::refuse(const HttpReply &reply) {
 }
 
 void HttpConnection::dispatch() {
+    if (m_spool) {
+        if (!m_spool->finish()) {
+            qCWarning(lcHttp) << "cannot write a request body to" << m_spool->path();
+            refuse(500, "Cannot take the request body");
+            return;
+        }
+        m_request.bodyFile = std::move(m_spool);
+    }
     m_state = State::Handling;
     m_timer.stop();
     HttpRequest request = std::move(m_request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/http_server.h"
+#include "http/spooled_body.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -47,6 +48,8 @@ private:
     // Takes `bytes` more of the server's body budget for this request; false when spent.
     bool reserveBody(qint64 bytes);
     void releaseBody();
+    // Takes the next piece of the body: into the spool file when there is one, else into memory.
+    bool takeBody(const QByteArray &part);
     // Whether the client has left enough of our answers unread that we stop reading its
     // next requests until it catches up.
     bool outputBacklogged() const;
@@ -75,6 +78,9 @@ private:
     Framing m_framing = Framing::None;
     qint64 m_remaining = 0;
     qint64 m_maxBody = 0;
+    // Bytes of the body taken so far, and the file it goes to when the request spools it.
+    qint64 m_bodyTaken = 0;
+    std::shared_ptr<SpooledBody> m_spool;
     // Chunked bodies: bytes not yet decoded, the size of the chunk being read (-1 while its
     // size line is due) and whether the final chunk was seen (trailers follow).
     QByteArray m_raw;

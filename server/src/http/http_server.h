@@ -24,6 +24,9 @@ using UpgradeCheck = std::function<std::optional<HttpReply>(const HttpRequest &)
 // Looks at a request before its body is read (the request has no body yet): a reply
 // refuses it at once, otherwise the answer is the largest body the request may carry.
 using HeadCheck = std::function<std::variant<HttpReply, qint64>(const HttpRequest &)>;
+// The folder a request's body is written to as it arrives, for requests whose bodies may be
+// large files; empty to keep the body in memory (under the shared budget).
+using SpoolFolder = std::function<QString(const HttpRequest &)>;
 
 // What one client may take of the server.
 struct HttpLimits {
@@ -36,7 +39,8 @@ struct HttpLimits {
     int maxConnectionsPerAddress = 256;
     int maxConnections = 4096;
     // Request bodies all connections together may hold in memory; a request whose body
-    // would go beyond it is refused (503) before its body is read.
+    // would go beyond it is refused (503) before its body is read. Spooled bodies are on disk
+    // and take none of it.
     qint64 bodyBudget = 256 * 1024 * 1024;
     // Slowest a body may arrive on average, after a grace of headerTimeout: a client cannot
     // hold a connection for ever by dripping its body.
@@ -54,6 +58,7 @@ public:
         RequestHandler handle;
         UpgradeCheck checkUpgrade;
         HeadCheck checkHead;
+        SpoolFolder spoolFolder; // optional
     };
 
     HttpServer(Handlers handlers, HttpLimits limits, QObject *parent = nullptr);

@@ -14,6 +14,8 @@
 
 namespace tavrin::server {
 
+class SpooledBody;
+
 using Json = nlohmann::ordered_json;
 
 // A request copied out of the HTTP layer, so that it can be answered after the event loop
@@ -27,6 +29,9 @@ struct HttpRequest {
     // Header names in lower case; repeated headers keep every occurrence.
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The body written to a file as it arrived, instead of `body`, for requests the server
+    // spools (storage uploads). The file goes with the last copy of the request unless kept.
+    std::shared_ptr<SpooledBody> bodyFile;
     QString peer;
     // Fires when the client goes away before its answer is ready.
     CancelHandle cancel = std::make_shared<QueryCanceller>();

@@ -90,7 +90,7 @@ std::optional<std::vector<MultipartPart>> parseMultipartFormData(const QByteArra
         const qsizetype next = body.indexOf(delimiter, dataStart);
         if (next < 0)
             return std::nullopt;
-        part.data = body.mid(dataStart, next - dataStart);
+        part.data = QByteArrayView(body).sliced(dataStart, next - dataStart);
         parts.push_back(std::move(part));
         pos = next + delimiter.size();
     }

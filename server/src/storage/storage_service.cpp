@@ -2,6 +2,7 @@
 
 #include "db/request_transaction.h"
 #include "http/json_input.h"
+#include "http/spooled_body.h"
 #include "rest/rest_service.h"
 #include "storage/multipart.h"
 #include "storage/object_key.h"
@@ -82,6 +83,64 @@ HttpReply fileReply(const Json &metadata, const QByteArray &updatedAt) {
     return reply;
 }
 
+StorageError cannotStore() {
+    return {"500", "InternalError", "internal", QStringLiteral("could not store the object")};
+}
+
+StorageError invalidForm(const QString &message) {
+    return {"400", "InvalidRequest", "Invalid Input", message};
+}
+
+// The file a form upload carries, with the type and caching its fields ask for.
+struct UploadedFile {
+    std::shared_ptr<SpooledBody> content;
+    QByteArray mime;
+    QByteArray cacheControl;
+};
+
+// Browser clients send a form: the file part is the content, a "cacheControl" field gives
+// seconds and a "contentType" field overrides the part's type. The received form is read
+// through a mapping of its file and the file part copied out a piece at a time, so that
+// neither is ever held whole in memory.
+std::variant<UploadedFile, StorageError> filePartOf(const SpooledBody &form, const QByteArray &contentType,
+                                                    const QString &spoolFolder) {
+    QFile file(form.path());
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotStore();
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !mapped)
+        return cannotStore();
+    const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+    const auto parts = parseMultipartFormData(contentType, body);
+    if (!parts)
+        return invalidForm(QStringLiteral("Malformed multipart/form-data body"));
+    UploadedFile out;
+    const MultipartPart *filePart = nullptr;
+    for (const MultipartPart &part : *parts) {
+        if (part.filename && !filePart)
+            filePart = &part;
+        else if (!part.filename && part.name == "cacheControl" && !part.data.trimmed().isEmpty())
+            out.cacheControl = "max-age=" + part.data.trimmed().toByteArray();
+        else if (!part.filename && part.name == "contentType")
+            out.mime = part.data.trimmed().toByteArray();
+    }
+    if (!filePart)
+        return invalidForm(QStringLiteral("The multipart body has no file part"));
+    if (out.mime.isEmpty())
+        out.mime = filePart->contentType;
+    out.content = SpooledBody::create(spoolFolder);
+    if (!out.content)
+        return cannotStore();
+    constexpr qsizetype kPiece = 1024 * 1024;
+    for (qsizetype at = 0; at < filePart->data.size(); at += kPiece)
+        if (!out.content->append(filePart->data.sliced(at, qMin(kPiece, filePart->data.size() - at))))
+            return cannotStore();
+    if (!out.content->finish())
+        return cannotStore();
+    return out;
+}
+
 const char *const kObjectColumns =
     "json_build_object('name', name, 'bucket_id', bucket_id, 'owner', owner, 'id', id, "
     "'updated_at', updated_at, 'created_at', created_at, 'last_accessed_at', last_accessed_at, "
@@ -99,10 +158,26 @@ HttpReply storageErrorReply(const StorageError &error) {
 
 StorageService::StorageService(const ServerConfig &config, const ApiGateway &gateway, PgPool &pool)
     : m_root(config.dataDir + QStringLiteral("/storage"))
+    // '~' is in no bucket id, so the folder is no bucket's.
+    , m_spoolFolder(m_root + QStringLiteral("/~uploads"))
     , m_sizeLimit(config.storageSizeLimit)
     , m_signedUrlMaxLifetime(config.signedUrlMaxLifetime.count())
     , m_gateway(gateway)
-    , m_pool(pool) {}
+    , m_pool(pool) {
+    SpooledBody::clearFolder(m_spoolFolder);
+}
+
+QString StorageService::spoolFolder(const HttpRequest &request, const QString &subPath) const {
+    if (request.method != "POST" && request.method != "PUT")
+        return {};
+    if (!subPath.startsWith(QLatin1String("object/")))
+        return {};
+    // Signing takes a small JSON body; only a plain object path is an upload.
+    for (const char *prefix : {"object/sign/", "object/public/", "object/authenticated/"})
+        if (subPath.startsWith(QLatin1String(prefix)))
+            return {};
+    return m_spoolFolder;
+}
 
 std::variant<RequestContext, StorageError> StorageService::callerContext(const HttpRequest &request) const {
     const CallerCheck caller = identifyCaller(m_gateway, request);
@@ -187,51 +262,47 @@ QCoro::Task<HttpReply> StorageService::upload(HttpRequest request, QString bucke
     const auto path = objectFilePath(m_root, bucket, key);
     if (!path)
         co_return storageErrorReply(invalidKey(key));
-    QByteArray content = request.body;
-    const qint64 sizeLimit = m_sizeLimit;
-    QByteArray mime = request.header("content-type");
-    QByteArray cacheControl = request.header("cache-control");
-    // Browser clients send a form: the file part is the content, a "cacheControl" field
-    // gives seconds and a "contentType" field overrides the part's type.
-    if (isMultipartFormData(mime)) {
-        const auto parts = parseMultipartFormData(mime, request.body);
-        if (!parts)
-            co_return storageErrorReply({"400", "InvalidRequest", "Invalid Input",
-                                         QStringLiteral("Malformed multipart/form-data body")});
-        const MultipartPart *file = nullptr;
-        mime.clear();
-        cacheControl.clear();
-        for (const MultipartPart &part : *parts) {
-            if (part.filename && !file)
-                file = &part;
-            else if (!part.filename && part.name == "cacheControl" && !part.data.trimmed().isEmpty())
-                cacheControl = "max-age=" + part.data.trimmed();
-            else if (!part.filename && part.name == "contentType")
-                mime = part.data.trimmed();
-        }
-        if (!file)
-            co_return storageErrorReply({"400", "InvalidRequest", "Invalid Input",
-                                         QStringLiteral("The multipart body has no file part")});
-        content = file->data;
-        if (mime.isEmpty())
-            mime = file->contentType;
+    // The body arrives in a file of its own; one kept in memory (an empty one) is written out
+    // the same way, so that every object is moved into place whole.
+    std::shared_ptr<SpooledBody> received = request.bodyFile;
+    if (!received) {
+        received = SpooledBody::create(m_spoolFolder);
+        if (!received || !received->append(request.body) || !received->finish())
+            co_return storageErrorReply(cannotStore());
     }
-    if (mime.isEmpty())
-        mime = "application/octet-stream";
-    if (cacheControl.isEmpty())
-        cacheControl = "no-cache";
-    const QByteArray etag = '"' + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex() + '"';
-    const Json metadata = {
-        {"eTag", etag.toStdString()},
-        {"size", content.size()},
-        {"mimetype", mime.toStdString()},
-        {"cacheControl", cacheControl.toStdString()},
-        {"lastModified", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
-        {"contentLength", content.size()},
-        {"httpStatusCode", 200}};
+    const qint64 sizeLimit = m_sizeLimit;
+    const QString spoolFolder = m_spoolFolder;
+    const QByteArray contentType = request.header("content-type");
+    const QByteArray cacheHeader = request.header("cache-control");
     const RequestContext ctx = std::get<RequestContext>(context);
     std::function<Outcome(PgConnection &)> job = [=](PgConnection &c) {
         Outcome out;
+        std::shared_ptr<SpooledBody> content = received;
+        QByteArray mime = contentType;
+        QByteArray cacheControl = cacheHeader;
+        if (isMultipartFormData(contentType)) {
+            auto file = filePartOf(*received, contentType, spoolFolder);
+            if (auto *e = std::get_if<StorageError>(&file)) {
+                out.error = *e;
+                return out;
+            }
+            content = std::move(std::get<UploadedFile>(file).content);
+            mime = std::get<UploadedFile>(file).mime;
+            cacheControl = std::get<UploadedFile>(file).cacheControl;
+        }
+        if (mime.isEmpty())
+            mime = "application/octet-stream";
+        if (cacheControl.isEmpty())
+            cacheControl = "no-cache";
+        const QByteArray etag = '"' + content->md5().toHex() + '"';
+        const Json metadata = {
+            {"eTag", etag.toStdString()},
+            {"size", content->size()},
+            {"mimetype", mime.toStdString()},
+            {"cacheControl", cacheControl.toStdString()},
+            {"lastModified", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+            {"contentLength", content->size()},
+            {"httpStatusCode", 200}};
         c.exec("BEGIN");
         const PgRows bucketRows =
             c.exec("select file_size_limit, allowed_mime_types::text[] from storage.buckets where id = $1",
@@ -241,7 +312,7 @@ QCoro::Task<HttpReply> StorageService::upload(HttpRequest request, QString bucke
             return out;
         }
         const qint64 bucketLimit = bucketRows.at(0, 0) ? bucketRows.at(0, 0)->toLongLong() : 0;
-        if (content.size() > sizeLimit || (bucketLimit > 0 && content.size() > bucketLimit)) {
+        if (content->size() > sizeLimit || (bucketLimit > 0 && content->size() > bucketLimit)) {
             out.error = StorageError{"413", "EntityTooLarge", "Payload too large",
                                      QStringLiteral("The object exceeded the maximum allowed size")};
             return out;
@@ -266,20 +337,11 @@ QCoro::Task<HttpReply> StorageService::upload(HttpRequest request, QString bucke
                                       conflict + " returning id",
                                   {bucket.toUtf8(), key.toUtf8(), ctx.identity.subject, toBytes(metadata)})
                                .scalar();
-        // The file goes in place before the row is committed; a failure rolls the row back.
+        // The file goes in place, whole and in one step, before the row is committed; a
+        // failure rolls the row back and the received file goes with the request.
         QDir().mkpath(QFileInfo(*path).absolutePath());
-        const QString temporary = *path + QStringLiteral(".upload-") + QString::fromUtf8(*id);
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush()) {
-            file.remove();
+        if (!content->moveTo(*path))
             throw PgError("58030", "could not store the object");
-        }
-        file.close();
-        QFile::remove(*path);
-        if (!QFile::rename(temporary, *path)) {
-            QFile::remove(temporary);
-            throw PgError("58030", "could not store the object");
-        }
         c.exec("COMMIT");
         out.reply = jsonReply(
             200, Json{{"Key", (bucket + QLatin1Char('/') + key).toStdString()}, {"Id", id->toStdString()}});

@@ -26,6 +26,9 @@ public:
     QCoro::Task<HttpReply> handle(HttpRequest request, QString subPath);
     // The refusal of a request whose token does not verify, judged from its head alone.
     std::optional<HttpReply> checkCaller(const HttpRequest &request) const;
+    // Where an upload's body is written as it arrives (next to the stored files, so that it
+    // moves into place in one step); empty for requests whose bodies stay in memory.
+    QString spoolFolder(const HttpRequest &request, const QString &subPath) const;
 
     struct Outcome {
         std::optional<StorageError> error;
@@ -47,6 +50,7 @@ private:
     std::variant<RequestContext, StorageError> callerContext(const HttpRequest &request) const;
 
     QString m_root;
+    QString m_spoolFolder;
     qint64 m_sizeLimit;
     qint64 m_signedUrlMaxLifetime;
     const ApiGateway &m_gateway;
