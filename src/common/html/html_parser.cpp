@@ -1,7 +1,8 @@
 // Document::parse: Gumbo builds the tree after the HTML standard's tree construction, and the
 // tree is then copied into our own nodes. Gumbo's tree is read-only and lives only during the
 // copy, in memory of its own that goes in one piece after it; the copy walks it without
-// recursion, caps the nesting and merges adjacent text.
+// recursion, caps the nesting, merges adjacent text and puts back the script and style content
+// that was kept away from Gumbo (see parse_input.h).
 
 #include "common/html/document.h"
 #include "common/html/parse_input.h"
@@ -152,7 +153,7 @@ private:
 // Gumbo's result and the text its nodes point into: the text must outlive the result.
 class GumboParse {
 public:
-    explicit GumboParse(QByteArray input)
+    explicit GumboParse(detail::ParserInput input)
         : m_input(std::move(input))
         , m_options(kGumboDefaultOptions) {
         // Gumbo keeps each parse error with a copy of the open elements: quadratic memory on
@@ -161,7 +162,8 @@ public:
         m_options.allocator = &ParseArena::allocate;
         m_options.deallocator = &ParseArena::deallocate;
         m_options.userdata = &m_memory;
-        m_output = gumbo_parse_with_options(&m_options, m_input.constData(), std::size_t(m_input.size()));
+        m_output =
+            gumbo_parse_with_options(&m_options, m_input.text.constData(), std::size_t(m_input.text.size()));
         if (m_output == nullptr)
             throw std::bad_alloc();
     }
@@ -170,11 +172,12 @@ public:
     // The result lives in the arena and goes with it.
     ~GumboParse() = default;
 
-    const QByteArray &input() const { return m_input; }
+    const QByteArray &input() const { return m_input.text; }
+    const std::vector<detail::RawTextCut> &cuts() const { return m_input.cuts; }
     const GumboNode &document() const { return *m_output->document; }
 
 private:
-    QByteArray m_input;
+    detail::ParserInput m_input;
     ParseArena m_memory; // holds the result
     GumboOptions m_options;
     GumboOutput *m_output = nullptr;
@@ -206,7 +209,10 @@ public:
         : m_document(document)
         , m_parse(parse) {}
 
-    void run() {
+    // False when a script's or style's content taken out of the text does not go back into an
+    // empty HTML script or style element: the tree is then not the page's, and the page must be
+    // parsed with nothing taken out.
+    bool run() {
         const GumboDocument &source = m_parse.document().v.document;
         struct Frame {
             const GumboVector *children;
@@ -238,10 +244,13 @@ public:
                 Node &element = copyElement(node.v.element);
                 parent.appendChild(element);
                 // Past the cap the children go beside the element, into its parent.
-                if (depth < Document::maxParsedDepth)
-                    frames.push_back(Frame{&node.v.element.children, 0, &element, depth});
-                else
-                    frames.push_back(Frame{&node.v.element.children, 0, &parent, frame.parentDepth});
+                Node &childParent = depth < Document::maxParsedDepth ? element : parent;
+                const QByteArray *restored = restoredText(node);
+                frames.push_back(Frame{&node.v.element.children, 0, &childParent,
+                                       depth < Document::maxParsedDepth ? depth : frame.parentDepth});
+                // The text taken out is the element's only child.
+                if (restored != nullptr)
+                    appendText(childParent, restored->constData());
                 break;
             }
             case GUMBO_NODE_TEXT:
@@ -260,9 +269,34 @@ public:
         flushText();
         if (!doctypePlaced)
             m_document.root().appendChild(documentType(source));
+        return m_cutsIntact && m_cutsRestored == m_parse.cuts().size();
     }
 
 private:
+    // The content taken out before the element's end tag, when there was some.
+    const QByteArray *restoredText(const GumboNode &node) {
+        const GumboElement &element = node.v.element;
+        const std::vector<detail::RawTextCut> &cuts = m_parse.cuts();
+        if (cuts.empty() || (element.tag != GUMBO_TAG_SCRIPT && element.tag != GUMBO_TAG_STYLE) ||
+            element.original_end_tag.length == 0)
+            return nullptr;
+        const qsizetype endTagAt = element.original_end_tag.data - m_parse.input().constData();
+        const auto cut =
+            std::lower_bound(cuts.begin(), cuts.end(), endTagAt,
+                             [](const detail::RawTextCut &c, qsizetype at) { return c.at < at; });
+        if (cut == cuts.end() || cut->at != endTagAt)
+            return nullptr;
+        std::vector<bool> &restored = m_cutRestored;
+        if (restored.empty())
+            restored.resize(cuts.size());
+        const std::size_t index = std::size_t(cut - cuts.begin());
+        if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.children.length != 0 || restored[index])
+            m_cutsIntact = false;
+        restored[index] = true;
+        ++m_cutsRestored;
+        return &cut->content;
+    }
+
     Node &copyElement(const GumboElement &source) {
         const Node::Namespace ns = namespaceOf(source);
         Node &element = m_document.createElement(tagName(source, ns), ns);
@@ -436,13 +470,22 @@ private:
     std::array<Names, kNamespaces> m_otherNames;
     std::array<Names, 4> m_attributeNames; // by Gumbo's attribute namespace
     Names m_spaces;
+    bool m_cutsIntact = true;
+    std::size_t m_cutsRestored = 0;
+    std::vector<bool> m_cutRestored; // by cut
 };
 
 } // namespace detail
 
 Document Document::parse(QStringView html) {
+    {
+        Document document;
+        const GumboParse parse(detail::parserInput(html, maxParsedDepth, true));
+        if (detail::TreeCopy(document, parse).run())
+            return document;
+    }
     Document document;
-    const GumboParse parse(detail::parserInput(html, maxParsedDepth));
+    const GumboParse parse(detail::parserInput(html, maxParsedDepth, false));
     detail::TreeCopy(document, parse).run();
     return document;
 }
