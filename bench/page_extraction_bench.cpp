@@ -5,6 +5,10 @@
 // a shared machine does not count.
 //
 // Usage: bench_page_extraction [folder of *.html.gz pages] [rounds]
+//        bench_page_extraction --dump <output folder> [folder of pages]
+// The second form writes what is read from each page (the parsed tree serialised, and every
+// metadata field) to one file per page, so that a change meant only for speed can be shown to
+// leave every result as it was: dump before and after, and compare the folders.
 
 #include "common/html/document.h"
 #include "services/article_extraction.h"
@@ -13,9 +17,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QUrl>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gumbo.h>
 #include <libxml/HTMLparser.h>
@@ -236,9 +242,39 @@ void runSet(const char *set, const std::function<std::vector<Page>()> &load, int
     std::_Exit(0);
 }
 
+// One file per page: the parsed tree, then each metadata field after a line naming it.
+int dumpResults(const QString &outputFolder, const QString &pagesFolder) {
+    if (!QDir().mkpath(outputFolder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(outputFolder));
+        return 1;
+    }
+    static const QUrl base(QStringLiteral("https://example.com/news/2024/article.html"));
+    const std::vector<Page> pages = loadPages(pagesFolder);
+    for (const Page &page : pages) {
+        QString out =
+            QStringLiteral("== tree\n") + tavrin::html::Document::parse(page.text).root().innerHtml();
+        const tavrin::PageMetadata metadata =
+            tavrin::pageMetadataFromHtml(page.text, base, QStringLiteral("https://www.google.com"));
+        const QMap<QString, QString> fields = metadata.toMap();
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            out += QStringLiteral("\n== ") + field.key() + u'\n' + field.value();
+        QFile file(QDir(outputFolder).filePath(page.name + QStringLiteral(".txt")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(out.toUtf8()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+    }
+    std::printf("%zu pages written to %s\n", pages.size(), qPrintable(outputFolder));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--dump") == 0)
+        return dumpResults(QString::fromLocal8Bit(argv[2]), argc > 3
+                                                                ? QString::fromLocal8Bit(argv[3])
+                                                                : QStringLiteral(TAVRIN_BENCH_PAGES_DIR));
     const QString folder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TAVRIN_BENCH_PAGES_DIR);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;

@@ -7,10 +7,12 @@
 // Run under a display (xvfb-run -a -s '-screen 0 1280x900x24') with TAVRIN_BACKEND_ENV naming
 // the local backend's env file.
 
+#include "app/app_qml_plugins.h"
 #include "app/app_scope.h"
 #include "app/router/router.h"
 #include "app/theme/theme_notifiers.h"
 #include "backend_test_support.h"
+#include "bench_helpers.h"
 #include "common/image_cache_factory.h"
 #include "common/relative_time.h"
 #include "data/cards/card_list_notifier.h"
@@ -45,45 +47,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_qml_plugins.h"
-
 using Json = nlohmann::ordered_json;
 using namespace tavrin;
+using tavrin::bench::findByName;
+using tavrin::bench::residentMiB;
+using tavrin::bench::waitMs;
+using tavrin::bench::waitUntil;
 
 namespace {
-
-void waitMs(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-bool waitUntil(const std::function<bool()> &done, int limitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return -1;
-}
 
 QByteArray png(const QImage &image) {
     QByteArray bytes;
@@ -238,47 +209,10 @@ std::string signUp(BackendClient &client) {
     return signedUp.value->session->user.id.toStdString();
 }
 
-QQuickItem *findByName(QQuickItem *root, const QString &name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findByName(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-struct Summary {
-    double mean = 0, median = 0, p95 = 0, worst = 0;
-};
-
-Summary summarize(const std::vector<double> &values) {
-    Summary summary;
-    if (values.empty()) {
-        return summary;
-    }
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (const double v : values) {
-        sum += v;
-    }
-    summary.mean = sum / values.size();
-    summary.median = sorted[sorted.size() / 2];
-    summary.p95 = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
-    summary.worst = sorted.back();
-    return summary;
-}
-
 struct FrameStats {
-    Summary frame;   // from one frame to the next
-    Summary scroll;  // moving the view by one step: layout and the items it makes or reuses
-    Summary drawing; // scene sync, rendering and swap (software GL under Xvfb)
+    bench::Spread frame;   // from one frame to the next
+    bench::Spread scroll;  // moving the view by one step: layout and the items it makes or reuses
+    bench::Spread drawing; // scene sync, rendering and swap (software GL under Xvfb)
     int over16 = 0;
     int frames = 0;
 };
@@ -328,9 +262,9 @@ FrameStats fling(QQuickWindow *window, QObject *flickable, QObject *layout, doub
     QObject::disconnect(swapped);
     FrameStats stats;
     stats.frames = static_cast<int>(frames.size());
-    stats.frame = summarize(frames);
-    stats.scroll = summarize(scroll);
-    stats.drawing = summarize(drawing);
+    stats.frame = bench::spreadOf(frames);
+    stats.scroll = bench::spreadOf(scroll);
+    stats.drawing = bench::spreadOf(drawing);
     stats.over16 = static_cast<int>(
         std::count_if(frames.begin(), frames.end(), [](double v) { return v > 1000.0 / 60; }));
     return stats;

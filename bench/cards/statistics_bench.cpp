@@ -7,6 +7,7 @@
 // Needs the local backend: TAVRIN_BACKEND_ENV names its env file
 // (scripts/local-backend.sh start <dir> writes <dir>/backend.env).
 
+#include "bench_helpers.h"
 #include "cards/core/statistics/card_statistics.h"
 #include "cards/core/statistics/statistics_page_state.h"
 #include "data/all_rows.h"
@@ -21,6 +22,7 @@
 
 using namespace tavrin;
 using namespace tavrin::test;
+using tavrin::bench::median;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -28,11 +30,6 @@ namespace {
 constexpr int kCards = 10'000;
 constexpr int kRuns = 7;
 constexpr double kTargetMs = 300;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double rpcMs(BackendClient &client) {
     QElapsedTimer timer;

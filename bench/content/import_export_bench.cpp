@@ -4,6 +4,7 @@
 //    same parser underneath run plainly: Gumbo over the same bytes with one walk that collects the
 //    anchors' addresses, and nothing else. Target: under 1 s and within 2x of the baseline.
 // 2. Writing 10,000 cards in each export format.
+// Both are the best of the rounds in the thread's CPU time; the backend's figures are wall time.
 // With the local backend (TAVRIN_BACKEND_ENV, as the e2e tests use it):
 // 3. Importing 10,000 bookmarks into a fresh account through the application's import, with the
 //    longest pause of the event loop meanwhile (a 10 ms timer's largest gap): the window's
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <gumbo.h>
+#include <time.h>
 
 using namespace tavrin;
 
@@ -82,13 +84,20 @@ std::size_t gumboAnchors(const QByteArray &bytes) {
     return anchors;
 }
 
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The best of `rounds` runs, in this thread's CPU time: the other work of a shared machine does
+// not count (its memory faults do, as they are the run's own).
 double bestMs(int rounds, const std::function<void()> &run) {
     double best = 1e18;
     for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = cpuMs();
         run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        best = std::min(best, cpuMs() - start);
     }
     return best;
 }
@@ -178,10 +187,16 @@ int main(int argc, char *argv[]) {
     const QByteArray bytes = netscapeFile(100'000);
     std::size_t ours = 0;
     std::size_t baseline = 0;
-    const double oursMs =
-        bestMs(rounds, [&] { ours = parseBookmarkFile(decodeImportFile(bytes)).rows.size(); });
-    const double baseMs = bestMs(rounds, [&] { baseline = gumboAnchors(bytes); });
-    std::printf("Netscape file of 100,000 bookmarks (%.1f MB), best of %d:\n", bytes.size() / 1e6, rounds);
+    // Taken in turns, so that neither gets the memory the other has just given back.
+    double oursMs = 1e18;
+    double baseMs = 1e18;
+    for (int i = 0; i < rounds; ++i) {
+        oursMs = std::min(oursMs,
+                          bestMs(1, [&] { ours = parseBookmarkFile(decodeImportFile(bytes)).rows.size(); }));
+        baseMs = std::min(baseMs, bestMs(1, [&] { baseline = gumboAnchors(bytes); }));
+    }
+    std::printf("Netscape file of 100,000 bookmarks (%.1f MB), best of %d, thread CPU time:\n",
+                bytes.size() / 1e6, rounds);
     std::printf("  import reader (decode, parse, rows): %.0f ms, %zu rows (target < 1000 ms)\n", oursMs,
                 ours);
     std::printf("  baseline, Gumbo parse + anchor walk: %.0f ms, %zu anchors\n", baseMs, baseline);

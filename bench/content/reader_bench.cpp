@@ -11,6 +11,7 @@
 
 #include "app/app_scope.h"
 #include "app/theme/theme_notifiers.h"
+#include "bench_helpers.h"
 #include "common/html/document.h"
 #include "common/html/selector.h"
 #include "content/core/fb2_book.h"
@@ -56,6 +57,9 @@ Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
 #endif
 
 using namespace tavrin;
+using tavrin::bench::findByName;
+using tavrin::bench::residentMiB;
+using tavrin::bench::waitUntil;
 
 namespace {
 
@@ -64,15 +68,6 @@ struct Article {
     QString title;
     QString html;
 };
-
-double residentMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096.0 / (1024.0 * 1024.0);
-}
 
 QByteArray gunzip(const QString &path) {
     QByteArray out;
@@ -107,21 +102,6 @@ std::vector<Article> extractPages(const QString &folder) {
     return articles;
 }
 
-bool waitUntil(const std::function<bool()> &done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) {
-            return false;
-        }
-        // Sleeps between checks instead of spinning, so that worker threads get the machine.
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 // Milliseconds until the window has drawn a frame after `change`, once `ready` holds.
 qint64 timeToFrame(QQuickWindow *window, const std::function<void()> &change,
                    const std::function<bool()> &ready) {
@@ -139,18 +119,6 @@ qint64 timeToFrame(QQuickWindow *window, const std::function<void()> &change,
     const qint64 elapsed = clock.elapsed();
     QObject::disconnect(connection);
     return elapsed;
-}
-
-QQuickItem *findByName(QQuickItem *item, const QString &name) {
-    if (item->objectName() == name) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findByName(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 QQuickItem *create(QQmlEngine &engine, QQuickWindow *window, const QByteArray &qml) {

@@ -8,6 +8,7 @@
 // Needs the local backend: TAVRIN_BACKEND_ENV names its env file
 // (scripts/local-backend.sh start <dir> writes <dir>/backend.env).
 
+#include "bench_helpers.h"
 #include "data/cards/card_queries.h"
 #include "data/data_providers.h"
 #include "support/run_to_end.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
@@ -23,30 +23,13 @@
 
 using namespace tavrin;
 using namespace tavrin::test;
+using tavrin::bench::median;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 constexpr int kCards = 10'000;
 constexpr int kRuns = 3;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
-        }
-    }
-    return -1;
-}
 
 std::size_t heapInUse() {
     malloc_trim(0);
@@ -122,16 +105,16 @@ int main(int argc, char *argv[]) {
         std::vector<double> paged;
         std::vector<double> unpaged;
         std::size_t modelHeap = 0;
-        long rssWithModel = 0;
-        long rssWithout = 0;
+        double rssWithModel = 0;
+        double rssWithout = 0;
         for (int run = 0; run < kRuns; ++run) {
             raw.push_back(rawPagesMs(account->client(), true));
             rawWithoutTieBreak.push_back(rawPagesMs(account->client(), false));
             list.invalidate();
             heapInUse();
-            rssWithout = residentKiB();
+            rssWithout = bench::residentMiB();
             paged.push_back(listPagesMs(list));
-            rssWithModel = residentKiB();
+            rssWithModel = bench::residentMiB();
             const std::size_t heapWith = heapInUse();
             list.invalidate();
             const std::size_t heapAfter = heapInUse();
@@ -155,8 +138,8 @@ int main(int argc, char *argv[]) {
         std::printf("one unpaged read of every card (chunks of 1000): %.0f ms\n", median(unpaged));
         std::printf("heap held by the model with %d cards: %.1f MiB (%.0f bytes a card)\n", kCards,
                     double(modelHeap) / (1024.0 * 1024.0), double(modelHeap) / kCards);
-        std::printf("resident size: %.1f MiB with the model, %.1f MiB before loading\n",
-                    rssWithModel / 1024.0, rssWithout / 1024.0);
+        std::printf("resident size: %.1f MiB with the model, %.1f MiB before loading\n", rssWithModel,
+                    rssWithout);
         account.reset();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_card_list: %s\n", error.what());

@@ -7,6 +7,7 @@
 // Run under a display: xvfb-run -a -s '-screen 0 1280x900x24' bench_games [--seconds 8]
 // (Mesa's software OpenGL), and with QT_QUICK_BACKEND=software for Qt Quick's software renderer.
 
+#include "bench_helpers.h"
 #include "games/core/snake_state.h"
 #include "games_quick_scope.h"
 
@@ -34,55 +35,18 @@ Q_IMPORT_QML_PLUGIN(Tavrin_GamesCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_GamesPlugin)
 
 using namespace tavrin;
+using tavrin::bench::findByName;
+using tavrin::bench::waitMs;
 
 namespace {
 
-void waitMs(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-QQuickItem *findByName(QQuickItem *root, const QString &name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findByName(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 struct Summary {
     int frames = 0;
-    double mean = 0, median = 0, p95 = 0, worst = 0;
-    double drawingMean = 0, drawingP95 = 0;
-    double inputMean = 0, inputP95 = 0;
+    bench::Spread frame;   // from one swap to the next
+    bench::Spread drawing; // sync, render and swap
+    bench::Spread input;   // the work run before each frame
     int over16 = 0;
 };
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(values.size() * p))];
-}
-
-double mean(const std::vector<double> &values) {
-    double sum = 0;
-    for (const double v : values) {
-        sum += v;
-    }
-    return values.empty() ? 0 : sum / values.size();
-}
 
 // Requests frame after frame for `ms`, running `perFrame` before each; times from one swap to
 // the next, and the drawing part (sync, render, swap) of each.
@@ -118,14 +82,9 @@ Summary measure(QQuickWindow *window, int ms, const std::function<void(int)> &pe
     QObject::disconnect(swapped);
     Summary s;
     s.frames = static_cast<int>(frames.size());
-    s.mean = mean(frames);
-    s.median = percentile(frames, 0.5);
-    s.p95 = percentile(frames, 0.95);
-    s.worst = percentile(frames, 1.0);
-    s.drawingMean = mean(drawing);
-    s.drawingP95 = percentile(drawing, 0.95);
-    s.inputMean = mean(input);
-    s.inputP95 = percentile(input, 0.95);
+    s.frame = bench::spreadOf(frames);
+    s.drawing = bench::spreadOf(drawing);
+    s.input = bench::spreadOf(input);
     s.over16 = static_cast<int>(
         std::count_if(frames.begin(), frames.end(), [](double v) { return v > 1000.0 / 60; }));
     return s;
@@ -134,8 +93,9 @@ Summary measure(QQuickWindow *window, int ms, const std::function<void(int)> &pe
 void print(const char *name, const Summary &s, const Summary &baseline) {
     std::printf("%-26s frames %5d  frame mean %6.2f median %6.2f p95 %6.2f worst %7.2f ms  >16.7ms %4d  "
                 "drawing mean %6.2f p95 %6.2f ms  input mean %5.2f p95 %5.2f ms  p95/baseline %.2f\n",
-                name, s.frames, s.mean, s.median, s.p95, s.worst, s.over16, s.drawingMean, s.drawingP95,
-                s.inputMean, s.inputP95, baseline.p95 > 0 ? s.p95 / baseline.p95 : 0.0);
+                name, s.frames, s.frame.mean, s.frame.median, s.frame.p95, s.frame.worst, s.over16,
+                s.drawing.mean, s.drawing.p95, s.input.mean, s.input.p95,
+                baseline.frame.p95 > 0 ? s.frame.p95 / baseline.frame.p95 : 0.0);
 }
 
 // Keeps the snake alive: it circles the board along a rectangle two cells inside the walls.

@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -30,8 +29,8 @@ public:
     // their namespaces, CR LF read as LF. Throws only when memory runs out.
     static Document parse(QStringView html);
 
-    Node &root() noexcept { return m_nodes->front(); }
-    const Node &root() const noexcept { return m_nodes->front(); }
+    Node &root() noexcept { return *m_root; }
+    const Node &root() const noexcept { return *m_root; }
     // The top `html` element, its first `head` and its first `body` child, when present.
     Node *htmlElement() const noexcept;
     Node *head() const noexcept;
@@ -47,8 +46,12 @@ public:
     Node &createDocumentType(const QString &name, const QString &publicId, const QString &systemId);
 
 private:
-    // A deque never moves its elements, so the links between nodes stay valid as it grows.
-    std::unique_ptr<std::deque<Node>> m_nodes;
+    class NodeStore;
+    Node &add(Node::Kind kind, const QString &value);
+
+    // Nodes never move once made, so the links between them stay valid as the store grows.
+    std::unique_ptr<NodeStore> m_nodes;
+    Node *m_root;
 };
 
 } // namespace tavrin::html

@@ -1,7 +1,8 @@
 // Document::parse: Gumbo builds the tree after the HTML standard's tree construction, and the
 // tree is then copied into our own nodes. Gumbo's tree is read-only and lives only during the
 // copy, in memory of its own that goes in one piece after it; the copy walks it without
-// recursion, caps the nesting and merges adjacent text.
+// recursion, caps the nesting, merges adjacent text and puts back the script and style content
+// that was kept away from Gumbo (see parse_input.h).
 
 #include "common/html/document.h"
 #include "common/html/parse_input.h"
@@ -23,12 +24,14 @@ namespace tavrin::html {
 
 namespace {
 
-// Gumbo's memory for one parse, taken from large blocks and given back all at once when the parse
-// is done: no account of single blocks, no walk of Gumbo's tree to free it node by node. Gumbo
-// frees many small blocks while it parses (finished tokens, outgrown buffers); the block taken
-// last goes back at once, the others stay until the end. What stays is bounded by what the page
-// made Gumbo take, and blocks Gumbo itself loses on some malformed pages (a doctype inside foreign
-// content, for one) go with the rest.
+// Gumbo's memory for one parse, carved from large chunks and given back all at once when the
+// parse is done: no walk of Gumbo's tree to free it node by node, and blocks Gumbo itself loses on
+// some malformed pages (a doctype inside foreign content, for one) go with the rest. Gumbo frees
+// a great many small blocks while it parses (every attribute's and tag name's growing buffer,
+// every finished text buffer); each freed block goes on a list of its size and serves the next
+// request of that size, so a parse touches about as much memory as Gumbo holds at once rather
+// than all it ever asked for, and the blocks reused are still in the cache. A large bookmark file
+// otherwise spends most of its parse faulting in fresh pages.
 class ParseArena {
 public:
     ParseArena() = default;
@@ -54,36 +57,80 @@ private:
     struct alignas(std::max_align_t) Chunk {
         Chunk *previous;
     };
+    // Before each block: its size class, so that a freed block finds its list.
+    struct alignas(std::max_align_t) Header {
+        std::size_t sizeClass;
+    };
+    // A free block holds the link to the next free block of its class.
+    struct FreeBlock {
+        FreeBlock *next;
+    };
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    // Blocks up to this size come in steps of kAlign; larger ones in powers of two.
+    static constexpr std::size_t kSmallLimit = 1024;
+    static constexpr std::size_t kSmallClasses = kSmallLimit / kAlign;
+    static constexpr int kSmallLimitLog = 10;
+    static_assert(std::size_t(1) << kSmallLimitLog == kSmallLimit);
+    static constexpr std::size_t kClasses = kSmallClasses + std::numeric_limits<std::size_t>::digits;
     // Below malloc's threshold for mapping fresh pages: chunks come from the heap that earlier
     // parses gave back, already in memory, instead of faulting new pages in on every parse.
     static constexpr std::size_t kChunk = (std::size_t(64) << 10) - 2 * sizeof(void *) - sizeof(Chunk);
 
-    void *take(std::size_t size) noexcept {
-        const std::size_t rounded = (std::max<std::size_t>(size, 1) + kAlign - 1) & ~(kAlign - 1);
-        if (rounded < size)
-            return nullptr;
-        if (std::size_t(m_end - m_next) < rounded) {
-            // A block bigger than a quarter of a chunk gets a chunk of its own, so that the chunk
-            // being filled keeps its room.
-            if (rounded > kChunk / 4)
-                return newChunk(rounded);
-            std::byte *const start = newChunk(kChunk);
-            if (start == nullptr)
-                return nullptr;
-            m_next = start;
-            m_end = start + kChunk;
+    // The class of a request and the bytes its blocks hold; none for a size that cannot be met.
+    static bool classify(std::size_t size, std::size_t &sizeClass, std::size_t &bytes) noexcept {
+        if (size <= kSmallLimit) {
+            bytes = (std::max<std::size_t>(size, 1) + kAlign - 1) & ~(kAlign - 1);
+            sizeClass = bytes / kAlign - 1;
+            return true;
         }
-        m_last = m_next;
-        m_next += rounded;
-        return m_last;
+        int log = kSmallLimitLog + 1;
+        while (log < std::numeric_limits<std::size_t>::digits - 1 && (std::size_t(1) << log) < size)
+            ++log;
+        if ((std::size_t(1) << log) < size)
+            return false;
+        bytes = std::size_t(1) << log;
+        sizeClass = kSmallClasses + std::size_t(log - kSmallLimitLog - 1);
+        return true;
+    }
+
+    void *take(std::size_t size) noexcept {
+        std::size_t sizeClass = 0;
+        std::size_t bytes = 0;
+        if (!classify(size, sizeClass, bytes))
+            return nullptr;
+        if (FreeBlock *reused = m_free[sizeClass]) {
+            m_free[sizeClass] = reused->next;
+            return reused;
+        }
+        const std::size_t needed = sizeof(Header) + bytes;
+        std::byte *place = nullptr;
+        if (needed > kChunk / 4) {
+            // A large block gets a chunk of its own, so that the chunk being filled keeps its room.
+            place = newChunk(needed);
+        } else {
+            if (std::size_t(m_end - m_next) < needed) {
+                std::byte *const start = newChunk(kChunk);
+                if (start == nullptr)
+                    return nullptr;
+                m_next = start;
+                m_end = start + kChunk;
+            }
+            place = m_next;
+            m_next += needed;
+        }
+        if (place == nullptr)
+            return nullptr;
+        ::new (place) Header{sizeClass};
+        return place + sizeof(Header);
     }
 
     void giveBack(void *block) noexcept {
-        if (block != nullptr && block == m_last) {
-            m_next = m_last;
-            m_last = nullptr;
-        }
+        if (block == nullptr)
+            return;
+        const auto *header =
+            reinterpret_cast<const Header *>(static_cast<std::byte *>(block) - sizeof(Header));
+        auto *freed = ::new (block) FreeBlock{m_free[header->sizeClass]};
+        m_free[header->sizeClass] = freed;
     }
 
     std::byte *newChunk(std::size_t bytes) noexcept {
@@ -100,13 +147,13 @@ private:
     Chunk *m_chunks = nullptr;
     std::byte *m_next = nullptr;
     std::byte *m_end = nullptr;
-    std::byte *m_last = nullptr;
+    std::array<FreeBlock *, kClasses> m_free{};
 };
 
 // Gumbo's result and the text its nodes point into: the text must outlive the result.
 class GumboParse {
 public:
-    explicit GumboParse(QByteArray input)
+    explicit GumboParse(detail::ParserInput input)
         : m_input(std::move(input))
         , m_options(kGumboDefaultOptions) {
         // Gumbo keeps each parse error with a copy of the open elements: quadratic memory on
@@ -115,7 +162,8 @@ public:
         m_options.allocator = &ParseArena::allocate;
         m_options.deallocator = &ParseArena::deallocate;
         m_options.userdata = &m_memory;
-        m_output = gumbo_parse_with_options(&m_options, m_input.constData(), std::size_t(m_input.size()));
+        m_output =
+            gumbo_parse_with_options(&m_options, m_input.text.constData(), std::size_t(m_input.text.size()));
         if (m_output == nullptr)
             throw std::bad_alloc();
     }
@@ -124,11 +172,12 @@ public:
     // The result lives in the arena and goes with it.
     ~GumboParse() = default;
 
-    const QByteArray &input() const { return m_input; }
+    const QByteArray &input() const { return m_input.text; }
+    const std::vector<detail::RawTextCut> &cuts() const { return m_input.cuts; }
     const GumboNode &document() const { return *m_output->document; }
 
 private:
-    QByteArray m_input;
+    detail::ParserInput m_input;
     ParseArena m_memory; // holds the result
     GumboOptions m_options;
     GumboOutput *m_output = nullptr;
@@ -160,7 +209,10 @@ public:
         : m_document(document)
         , m_parse(parse) {}
 
-    void run() {
+    // False when a script's or style's content taken out of the text does not go back into an
+    // empty HTML script or style element: the tree is then not the page's, and the page must be
+    // parsed with nothing taken out.
+    bool run() {
         const GumboDocument &source = m_parse.document().v.document;
         struct Frame {
             const GumboVector *children;
@@ -192,10 +244,13 @@ public:
                 Node &element = copyElement(node.v.element);
                 parent.appendChild(element);
                 // Past the cap the children go beside the element, into its parent.
-                if (depth < Document::maxParsedDepth)
-                    frames.push_back(Frame{&node.v.element.children, 0, &element, depth});
-                else
-                    frames.push_back(Frame{&node.v.element.children, 0, &parent, frame.parentDepth});
+                Node &childParent = depth < Document::maxParsedDepth ? element : parent;
+                const QByteArray *restored = restoredText(node);
+                frames.push_back(Frame{&node.v.element.children, 0, &childParent,
+                                       depth < Document::maxParsedDepth ? depth : frame.parentDepth});
+                // The text taken out is the element's only child.
+                if (restored != nullptr)
+                    appendText(childParent, restored->constData());
                 break;
             }
             case GUMBO_NODE_TEXT:
@@ -214,9 +269,34 @@ public:
         flushText();
         if (!doctypePlaced)
             m_document.root().appendChild(documentType(source));
+        return m_cutsIntact && m_cutsRestored == m_parse.cuts().size();
     }
 
 private:
+    // The content taken out before the element's end tag, when there was some.
+    const QByteArray *restoredText(const GumboNode &node) {
+        const GumboElement &element = node.v.element;
+        const std::vector<detail::RawTextCut> &cuts = m_parse.cuts();
+        if (cuts.empty() || (element.tag != GUMBO_TAG_SCRIPT && element.tag != GUMBO_TAG_STYLE) ||
+            element.original_end_tag.length == 0)
+            return nullptr;
+        const qsizetype endTagAt = element.original_end_tag.data - m_parse.input().constData();
+        const auto cut =
+            std::lower_bound(cuts.begin(), cuts.end(), endTagAt,
+                             [](const detail::RawTextCut &c, qsizetype at) { return c.at < at; });
+        if (cut == cuts.end() || cut->at != endTagAt)
+            return nullptr;
+        std::vector<bool> &restored = m_cutRestored;
+        if (restored.empty())
+            restored.resize(cuts.size());
+        const std::size_t index = std::size_t(cut - cuts.begin());
+        if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.children.length != 0 || restored[index])
+            m_cutsIntact = false;
+        restored[index] = true;
+        ++m_cutsRestored;
+        return &cut->content;
+    }
+
     Node &copyElement(const GumboElement &source) {
         const Node::Namespace ns = namespaceOf(source);
         Node &element = m_document.createElement(tagName(source, ns), ns);
@@ -250,8 +330,7 @@ private:
 
     void flushText() {
         if (m_textParent != nullptr) {
-            QString data =
-                m_firstText != nullptr ? QString::fromUtf8(m_firstText) : QString::fromUtf8(m_text);
+            QString data = m_firstText != nullptr ? textOf(m_firstText) : QString::fromUtf8(m_text);
             if (!data.isEmpty())
                 m_textParent->appendChild(m_document.createText(data));
         }
@@ -259,6 +338,24 @@ private:
         m_firstText = nullptr;
         m_text.clear();
     }
+
+    // The white space between tags (a line break and the indentation) repeats all over a page;
+    // short runs of it share one string each.
+    QString textOf(const char *text) {
+        constexpr std::size_t kSharedSpaceLimit = 64;
+        std::size_t length = 0;
+        while (length <= kSharedSpaceLimit && text[length] != '\0' && isSpaceByte(text[length]))
+            ++length;
+        if (text[length] != '\0' || length > kSharedSpaceLimit)
+            return QString::fromUtf8(text);
+        const std::string_view space(text, length);
+        if (const auto found = m_spaces.find(space); found != m_spaces.end())
+            return found->second;
+        return m_spaces.emplace(std::string(space), QString::fromUtf8(space.data(), qsizetype(length)))
+            .first->second;
+    }
+
+    static bool isSpaceByte(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f'; }
 
     // Tag names repeat thousands of times per page; one shared string per name and namespace.
     const QString &tagName(const GumboElement &source, Node::Namespace ns) {
@@ -372,13 +469,23 @@ private:
     std::vector<QString> m_knownNames = std::vector<QString>(std::size_t(GUMBO_TAG_LAST) * kNamespaces);
     std::array<Names, kNamespaces> m_otherNames;
     std::array<Names, 4> m_attributeNames; // by Gumbo's attribute namespace
+    Names m_spaces;
+    bool m_cutsIntact = true;
+    std::size_t m_cutsRestored = 0;
+    std::vector<bool> m_cutRestored; // by cut
 };
 
 } // namespace detail
 
 Document Document::parse(QStringView html) {
+    {
+        Document document;
+        const GumboParse parse(detail::parserInput(html, maxParsedDepth, true));
+        if (detail::TreeCopy(document, parse).run())
+            return document;
+    }
     Document document;
-    const GumboParse parse(detail::parserInput(html, maxParsedDepth));
+    const GumboParse parse(detail::parserInput(html, maxParsedDepth, false));
     detail::TreeCopy(document, parse).run();
     return document;
 }

@@ -54,6 +54,9 @@ public:
         m_changed = true;
     }
 
+    // Where the text from `to` on lands in the rewritten text, after a replace() ending at `to`.
+    qsizetype rewrittenSize() const { return m_output.size(); }
+
     QByteArray finish() {
         if (!m_changed)
             return m_input;
@@ -97,6 +100,41 @@ QByteArray replaceHugeCharacterReferences(const QByteArray &input) {
         i = pos;
     }
     return rewriter.finish();
+}
+
+// Whether the tree builder keeps the raw text of a script or style element exactly as written.
+// It ends a script's content differently after "<!--"; it turns CR and CR LF into LF, NUL into
+// U+FFFD, and also replaces the C0 and C1 controls but tab, LF and FF, and the noncharacters
+// (U+FDD0 to U+FDEF, and any ending in FFFE or FFFF). Valid UTF-8 is assumed, as Qt writes it;
+// the last test also refuses a few harmless characters, which only leaves their text in place.
+bool keptAsWritten(QByteArrayView text) {
+    if (text.contains("<!--"))
+        return false;
+    const auto *data = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = data[i];
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        if (c < 0x20) {
+            if (c != '\t' && c != '\n' && c != '\f')
+                return false;
+            continue;
+        }
+        if (c == 0x7F)
+            return false;
+        const unsigned char next = i + 1 < n ? data[i + 1] : 0;
+        // U+0080 to U+009F
+        if (c == 0xC2 && next < 0xA0)
+            return false;
+        // U+FDD0 to U+FDEF
+        if (c == 0xEF && next == 0xB7 && i + 2 < n && data[i + 2] >= 0x90 && data[i + 2] <= 0xAF)
+            return false;
+        // ...FFFE and ...FFFF end in the bytes BF BE or BF BF.
+        if (c == 0xBF && (next == 0xBE || next == 0xBF))
+            return false;
+    }
+    return true;
 }
 
 // What the estimate needs to know of a tag name.
@@ -179,14 +217,15 @@ struct OpenElement {
 
 class NestingLimiter {
 public:
-    NestingLimiter(const QByteArray &input, int maxDepth)
+    NestingLimiter(const QByteArray &input, int maxDepth, bool cutRawText)
         : m_input(input)
         , m_data(input.constData())
         , m_size(input.size())
         , m_maxDepth(std::size_t(std::max(1, maxDepth)))
-        , m_rewriter(input) {}
+        , m_rewriter(input)
+        , m_cutRawText(cutRawText) {}
 
-    QByteArray run() {
+    ParserInput run() {
         qsizetype i = 0;
         while (i < m_size) {
             const void *found = std::memchr(m_data + i, '<', std::size_t(m_size - i));
@@ -195,7 +234,7 @@ public:
             const qsizetype open = static_cast<const char *>(found) - m_data;
             i = step(open);
         }
-        return m_rewriter.finish();
+        return ParserInput{m_rewriter.finish(), std::move(m_cuts)};
     }
 
 private:
@@ -237,7 +276,15 @@ private:
         // Inside svg and math the same names hold markup.
         if (m_foreignDepth == 0 && (info.traits & RawText) != 0) {
             const qsizetype close = findEndTag(end, name);
-            return close < 0 ? m_size : close;
+            if (close < 0)
+                return m_size;
+            if (m_cutRawText && close > end && (name == "script" || name == "style") &&
+                keptAsWritten(QByteArrayView(m_data + end, close - end))) {
+                m_rewriter.replace(end, close, QByteArrayView());
+                m_cuts.push_back(
+                    RawTextCut{m_rewriter.rewrittenSize(), QByteArray(m_data + end, close - end)});
+            }
+            return close;
         }
         if ((info.traits & Void) != 0 || (selfClosing && m_foreignDepth > 0))
             return end;
@@ -414,15 +461,17 @@ private:
     qsizetype m_size;
     std::size_t m_maxDepth;
     Rewriter m_rewriter;
+    bool m_cutRawText;
+    std::vector<RawTextCut> m_cuts;
     std::vector<OpenElement> m_open;
     int m_foreignDepth = 0;
 };
 
 } // namespace
 
-QByteArray parserInput(QStringView html, int maxDepth) {
+ParserInput parserInput(QStringView html, int maxDepth, bool cutRawText) {
     const QByteArray utf8 = replaceHugeCharacterReferences(html.toUtf8());
-    return NestingLimiter(utf8, maxDepth).run();
+    return NestingLimiter(utf8, maxDepth, cutRawText).run();
 }
 
 } // namespace tavrin::html::detail

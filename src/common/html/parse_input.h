@@ -13,11 +13,32 @@
 //   builder overflows on huge numbers and writes bytes that are not UTF-8 (or a wrong
 //   character); such references are rewritten to name U+FFFD, wherever they stand.
 
+//
+// Apart from those, the content of script and style elements may be taken out: the tree builder
+// reads such content one character at a time through all its stages, and it is often most of a
+// page's bytes, while the text itself only has to be placed in the element. Only content that
+// the tree builder would keep exactly as written is taken out (no comment openers that change
+// how a script ends, no characters it would replace), and the tree copy checks that each cut
+// belongs to an HTML script or style element left empty; when one does not, the page is parsed
+// again whole.
+
 #include <QByteArray>
 #include <QStringView>
+#include <vector>
 
 namespace tavrin::html::detail {
 
-QByteArray parserInput(QStringView html, int maxDepth);
+// The content of one script or style element taken out of the parser's text.
+struct RawTextCut {
+    qsizetype at; // where the element's end tag starts in the parser's text
+    QByteArray content;
+};
+
+struct ParserInput {
+    QByteArray text;
+    std::vector<RawTextCut> cuts; // in the order of `at`
+};
+
+ParserInput parserInput(QStringView html, int maxDepth, bool cutRawText);
 
 } // namespace tavrin::html::detail

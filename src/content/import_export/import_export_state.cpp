@@ -115,59 +115,30 @@ void ImportExportState::exportBookmarks(const QString &format) {
 }
 
 QCoro::Task<> ImportExportState::importBookmarksAsync() {
-    const DataProviders *data = m_scope.get<DataProviders>();
-    const QString user = userId();
-    if (m_busy || !data || user.isEmpty()) {
-        co_return;
-    }
-    QPointer<ImportExportState> self(this);
-    begin(QStringLiteral("Импорт закладок"));
-    try {
-        const std::optional<PickedFile> file = co_await filePicker()->pickSingleFile(FileTypeFilter{});
-        if (!self) {
-            co_return;
-        }
-        if (!file) {
-            finish({});
-            co_return;
-        }
-        ProgressReport progress = [self](double fraction, const QString &text) {
-            if (self) {
-                self->setProgress(fraction, text);
-            }
-        };
-        const ImportResult result =
-            co_await importBookmarkFile(data->cardRepository(), user, *file, std::move(progress));
-        if (!self) {
-            co_return;
-        }
-        if (result.counts.inserted > 0) {
-            setProgress(-1, QStringLiteral("Обновление списка…"));
-            co_await reloadCards();
-            if (!self) {
-                co_return;
-            }
-            if (m_previewRefresh) {
-                m_previewRefresh();
-            }
-        }
-        finish(importResultText(result, false));
-    } catch (...) {
-        // Nothing may escape a detached action.
-        if (self) {
-            finish(QStringLiteral("Не удалось импортировать. Проверьте формат файла."));
-        }
-    }
+    ImportReader read = [](const CardRepository &repository, QString user, PickedFile file,
+                           ProgressReport progress) {
+        return importBookmarkFile(repository, std::move(user), std::move(file), std::move(progress));
+    };
+    co_await importAsync(QStringLiteral("Импорт закладок"), false, std::move(read));
 }
 
 QCoro::Task<> ImportExportState::importChatExportAsync() {
+    ImportReader read = [](const CardRepository &repository, QString user, PickedFile file,
+                           ProgressReport progress) {
+        return importChatExportFile(repository, std::move(user), std::move(file), DateTime::nowUtc(),
+                                    std::move(progress));
+    };
+    co_await importAsync(QStringLiteral("Импорт чата Telegram"), true, std::move(read));
+}
+
+QCoro::Task<> ImportExportState::importAsync(QString title, bool chat, ImportReader read) {
     const DataProviders *data = m_scope.get<DataProviders>();
     const QString user = userId();
     if (m_busy || !data || user.isEmpty()) {
         co_return;
     }
     QPointer<ImportExportState> self(this);
-    begin(QStringLiteral("Импорт чата Telegram"));
+    begin(title);
     try {
         const std::optional<PickedFile> file = co_await filePicker()->pickSingleFile(FileTypeFilter{});
         if (!self) {
@@ -182,8 +153,7 @@ QCoro::Task<> ImportExportState::importChatExportAsync() {
                 self->setProgress(fraction, text);
             }
         };
-        const ImportResult result = co_await importChatExportFile(data->cardRepository(), user, *file,
-                                                                  DateTime::nowUtc(), std::move(progress));
+        const ImportResult result = co_await read(data->cardRepository(), user, *file, std::move(progress));
         if (!self) {
             co_return;
         }
@@ -193,11 +163,17 @@ QCoro::Task<> ImportExportState::importChatExportAsync() {
             if (!self) {
                 co_return;
             }
+            // Chat messages are cards without previews to fetch.
+            if (!chat && m_previewRefresh) {
+                m_previewRefresh();
+            }
         }
-        finish(importResultText(result, true));
+        finish(importResultText(result, chat));
     } catch (...) {
+        // Nothing may escape a detached action.
         if (self) {
-            finish(QStringLiteral("Не удалось импортировать."));
+            finish(chat ? QStringLiteral("Не удалось импортировать.")
+                        : QStringLiteral("Не удалось импортировать. Проверьте формат файла."));
         }
     }
 }

@@ -5,6 +5,7 @@
 // it runs and ends with a snack bar. The view (ImportExport in Tavrin.Content) shows the file
 // dialogs the picker asks for and the progress.
 
+#include "content/import_export/import_export_flow.h"
 #include "platform/file_picker.h"
 
 #include <QObject>
@@ -70,6 +71,11 @@ signals:
     void progressChanged();
 
 private:
+    using ImportReader = std::function<QCoro::Task<ImportResult>(const CardRepository &, QString userId,
+                                                                 PickedFile, ProgressReport)>;
+    // One import from the file the user picks to the snack bar: `read` stores the file's cards;
+    // `chat` words the summary for a chat export and leaves the preview refresh out.
+    QCoro::Task<> importAsync(QString title, bool chat, ImportReader read);
     void begin(const QString &title);
     void finish(const QString &message);
     void setProgress(double fraction, const QString &text);

@@ -57,7 +57,7 @@ std::optional<QString> webAddressOrNone(const std::optional<QString> &text) {
     return isWebAddress(trimmed) ? std::optional<QString>(trimmed) : std::nullopt;
 }
 
-QStringList splitTags(const QString &text, const QRegularExpression &separators) {
+template <typename Separator> QStringList splitTags(const QString &text, const Separator &separators) {
     QStringList tags;
     for (const QString &part : text.split(separators)) {
         const QString tag = part.trimmed();
@@ -203,7 +203,6 @@ ParsedBookmarks parseNetscapeBookmarks(const QString &text) {
         throw ImportFileError(cutOffMessage());
     }
     static const html::Selector anchors = html::Selector::parse(u"a[href]");
-    static const QRegularExpression comma(QStringLiteral(","));
     const html::Document document = html::Document::parse(text);
     ParsedBookmarks parsed;
     for (const html::Node *anchor : document.select(anchors)) {
@@ -225,7 +224,7 @@ ParsedBookmarks parseNetscapeBookmarks(const QString &text) {
         if (isNumber) {
             row.createdAt = instantFromEpochSeconds(seconds);
         }
-        row.tags = splitTags(anchor->attributeOr(u"tags"), comma);
+        row.tags = splitTags(anchor->attributeOr(u"tags"), QChar(u','));
         parsed.rows.push_back(std::move(row));
     }
     return parsed;

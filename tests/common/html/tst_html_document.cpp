@@ -25,6 +25,8 @@ private slots:
     void hostileNesting_data();
     void hostileNesting();
     void deepNestingBuiltInMemory();
+    void rawTextContent_data();
+    void rawTextContent();
     void cutToLength_data();
     void cutToLength();
 };
@@ -291,6 +293,46 @@ void TstHtmlDocument::deepNestingBuiltInMemory() {
     middle->remove();
     QCOMPARE(document.body()->text(), QString());
     QCOMPARE(middle->text(), u"x"_s);
+}
+
+// The parser reads script and style content apart from the rest of the page; whatever the
+// element's context, the tree must be the one the page makes.
+void TstHtmlDocument::rawTextContent_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("documentHtml");
+
+    QTest::addRow("script and style in head and body")
+        << u"<head><style>p > a {}</style><script>var a = '<p>';</script></head><body><script>b()</script>"_s
+        << u"<html><head><style>p > a {}</style><script>var a = '<p>';</script></head>"
+           u"<body><script>b()</script></body></html>"_s;
+    QTest::addRow("a comment opener in a script: the end tag inside the escaped script does not end it")
+        << u"<body><script><!--<script>a</script>b--></script><p>c"_s
+        << u"<html><head></head><body><script><!--<script>a</script>b--></script><p>c</p></body></html>"_s;
+    QTest::addRow("CR LF, NUL and control characters in script text are replaced as in other text")
+        << QString(u"<body><script>a\r\nb\rc"_s + QChar(0) + u"d\u0001e\u0085f</script>"_s)
+        << u"<html><head></head><body><script>a\nb\nc\uFFFDd\uFFFDe\uFFFDf</script></body></html>"_s;
+    QTest::addRow("an end tag cut off at the end of the page is text")
+        << u"<body><style>a{}</style"_s
+        << u"<html><head></head><body><style>a{}</style</style></body></html>"_s;
+    QTest::addRow("a script start tag in a frameset is dropped with its text")
+        << u"<frameset><script>abc</script></frameset>"_s
+        << u"<html><head></head><frameset></frameset></html>"_s;
+    QTest::addRow("svg script and style hold markup; HTML script inside foreignObject is raw")
+        << u"<svg><script>a<g/></script><style>b<g/></style><foreignObject><script>c<g/></script></foreignObject></svg>"_s
+        << u"<html><head></head><body><svg><script>a<g></g></script><style>b<g></g></style>"
+           u"<foreignObject><script>c<g/></script></foreignObject></svg></body></html>"_s;
+    // Past the cap an element's children go beside it, and so does a script's text.
+    QTest::addRow("a script past the nesting cap has its text beside it")
+        << QString(u"<div>"_s.repeated(Document::maxParsedDepth + 1) + u"<script>x</script>"_s)
+        << QString(u"<html><head></head><body>"_s + u"<div>"_s.repeated(Document::maxParsedDepth - 3) +
+                   u"<div></div>"_s.repeated(4) + u"<script></script>x"_s +
+                   u"</div>"_s.repeated(Document::maxParsedDepth - 3) + u"</body></html>"_s);
+}
+
+void TstHtmlDocument::rawTextContent() {
+    QFETCH(QString, html);
+    QFETCH(QString, documentHtml);
+    QCOMPARE(Document::parse(html).root().innerHtml(), documentHtml);
 }
 
 void TstHtmlDocument::cutToLength_data() {
