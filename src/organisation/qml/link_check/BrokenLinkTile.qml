@@ -99,7 +99,10 @@ Item {
             Menu {
                 id: menu
                 objectName: "brokenLinkMenu"
+                // Opens leftwards from the button, which sits at the window's right edge.
+                x: menuButton.width - width
                 y: menuButton.height
+                width: 260
                 AppMenuItem {
                     objectName: "openLink"
                     height: 48
