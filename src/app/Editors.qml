@@ -3,6 +3,7 @@ import QtQuick
 import Tavrin.Theme
 import Tavrin.Common
 import Tavrin.Cards
+import Tavrin.CardsCore
 import Tavrin.Organisation
 
 // Openers of the card editor and of the collection edit dialog.
@@ -59,6 +60,14 @@ QtObject {
     // A panel of a feature that is not built yet, as the card page's side panels open.
     function showPlaceholderPanel(title) {
         return Dialogs.openAdaptive(placeholder, { title: title }, null)
+    }
+
+    // The refresh of missing previews shows its progress wherever it was started (the settings
+    // tile, or a bookmark import).
+    property Component previewRefreshDialog: Component { PreviewRefreshDialog {} }
+    property Connections previewRefreshStarts: Connections {
+        target: PreviewRefresh
+        function onRunStarted() { Dialogs.openDialog(previewRefreshDialog, {}, null) }
     }
 
     property Component cardEditor: Component {

@@ -3,6 +3,7 @@ import QtQuick
 import Tavrin.Common
 import Tavrin.AppCore
 import Tavrin.Cards
+import Tavrin.CardsCore
 import Tavrin.Reminders
 import Tavrin.Organisation
 import Tavrin.Content
@@ -18,6 +19,10 @@ QtObject {
     property Component menu: Component { MenuScreen {} }
     property Component placeholder: Component { PlaceholderPage {} }
     property Component tags: Component { TagsPage {} }
+    property Component brokenLinks: Component {
+        BrokenLinksPage { openSavedCopy: function (card) { SavedCopy.open(card) } }
+    }
+    property Component duplicates: Component { DuplicatesPage {} }
     property Component cardList: Component {
         CardListPage {
             openCardEditor: function (card, onClosed) { Editors.showCardEditor(card, onClosed) }
@@ -33,6 +38,7 @@ QtObject {
         SettingsScreen {
             openShortcutsHelp: function () { Editors.showShortcutsHelp(shortcutsForHelp.helpEntries, null) }
             openPlaceholderPanel: function (title) { Editors.showPlaceholderPanel(title) }
+            refreshPreviews: function () { PreviewRefresh.start() }
         }
     }
     // Only its list of keys is read, for the settings screen's "Горячие клавиши".
@@ -86,6 +92,8 @@ QtObject {
         case "snake": return snake
         case "solitaire": return solitaire
         case "tags": return tags
+        case "brokenLinks": return brokenLinks
+        case "duplicates": return duplicates
         case "reader": return reader
         case "card": return card
         case "collection": return collection

@@ -9,8 +9,10 @@
 #include "app/theme/theme_notifiers.h"
 #include "cards/core/card_archive.h"
 #include "cards/core/cards_providers.h"
+#include "cards/core/preview/preview_refresh_run.h"
 #include "cards/core/trash/trash_notifier.h"
 #include "common/qml/snack_bar_controller.h"
+#include "content/import_export/import_export_state.h"
 #include "content/settings/ai_settings_provider.h"
 #include "content/settings/archive_on_save_provider.h"
 #include "content/update/update_controller.h"
@@ -19,12 +21,12 @@
 #include "data/auth/auth_state_provider.h"
 #include "data/data_providers.h"
 #include "data/sharing/sharing_providers.h"
+#include "games/core/game_records.h"
 #include "organisation/core/organisation_providers.h"
 #include "organisation/reminders/core/reminder_scheduler.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/keychain_secret_store.h"
 #include "platform/notifications/make_notification_platform.h"
-#include "games/core/game_records.h"
 #include "platform/preferences.h"
 #include "platform/wallpaper_colors.h"
 #include "services/notification_service/notification_service.h"
@@ -92,6 +94,15 @@ AppScope::AppScope(Options options, QObject *parent)
     provide(new games::GameRecords(*m_preferences));
     // A new link card's page is archived right after it was stored.
     installArchiveAfterSave(m_data->cardList(), m_data->cardRepository(), *m_archiveOnSave);
+    // The refresh of missing previews: the settings action, the card page's "Обновить", and after a
+    // bookmark import that stored cards.
+    PreviewRefreshRun *previews = provide(new PreviewRefreshRun(
+        {m_data->cardRepository(), &m_data->cardList(), &m_data->sectionCounts(), m_snackBars, {}}));
+    ImportExportState::of(*this)->setPreviewRefresh([previews = QPointer<PreviewRefreshRun>(previews)] {
+        if (previews) {
+            previews->start();
+        }
+    });
     installAiProviders(options.ai);
     installUpdates(options.update);
     showCardCountsInShell();

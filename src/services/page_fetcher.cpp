@@ -1,5 +1,6 @@
 #include "services/page_fetcher.h"
 
+#include "platform/backend/backend_errors.h"
 #include "platform/http/http_deadline.h"
 #include "services/charset_decoding.h"
 
@@ -72,28 +73,10 @@ QCoro::Task<PageMetadata> fetchPage(PageFetcherOptions options, QNetworkAccessMa
             ownNetwork.reset(new QNetworkAccessManager);
             network = ownNetwork.get();
         }
-        // The deadline bounds the whole fetch, redirects included.
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QUrl current = url;
-        HttpResponse response;
-        for (int redirects = 0;; ++redirects) {
-            const auto remaining = options.totalDeadline - std::chrono::milliseconds(elapsed.elapsed());
-            if (remaining <= std::chrono::milliseconds(0))
-                co_return fallback;
-            // Arguments are named first: g++ 12 mishandles temporaries built inside a co_await.
-            const HttpLimits limits{remaining, options.maxBodyBytes};
-            const QNetworkRequest request = pageRequest(current);
-            const HttpHeadCheck headCheck = wantsBody;
-            response = co_await sendHttpRequest(network, request, QByteArrayLiteral("GET"), QByteArray(),
-                                                limits, headCheck);
-            if (!isRedirectStatus(response.head.status))
-                break;
-            const std::optional<QUrl> next = pageRedirectTarget(current, response.head.header("location"));
-            if (!next || redirects == maxRedirects)
-                co_return fallback;
-            current = *next;
-        }
+        // Arguments are named first: g++ 12 mishandles temporaries built inside a co_await.
+        RedirectingRequest request{QByteArrayLiteral("GET"), pageRequest,
+                                   HttpLimits{options.totalDeadline, options.maxBodyBytes}, wantsBody};
+        const HttpResponse response = co_await sendFollowingRedirects(network, url, std::move(request));
         if (!wantsBody(response.head) || response.bodySkipped)
             co_return fallback;
         const QString text = decodeResponseBody(response.head.header("content-type"), response.body);
@@ -105,6 +88,36 @@ QCoro::Task<PageMetadata> fetchPage(PageFetcherOptions options, QNetworkAccessMa
 }
 
 } // namespace
+
+QCoro::Task<HttpResponse> sendFollowingRedirects(QNetworkAccessManager *network, QUrl url,
+                                                 RedirectingRequest request) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QUrl current = std::move(url);
+    for (int redirects = 0;; ++redirects) {
+        const auto remaining = request.limits.totalDeadline - std::chrono::milliseconds(elapsed.elapsed());
+        if (remaining <= std::chrono::milliseconds(0)) {
+            throw NetworkException(NetworkException::Kind::Timeout, "no complete answer in time");
+        }
+        const HttpLimits limits{remaining, request.limits.maxBodyBytes};
+        QNetworkRequest hop = request.prepare(current);
+        hop.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        const HttpHeadCheck headCheck = request.headCheck;
+        HttpResponse response =
+            co_await sendHttpRequest(network, hop, request.verb, QByteArray(), limits, headCheck);
+        if (!isRedirectStatus(response.head.status)) {
+            co_return response;
+        }
+        const std::optional<QUrl> next = pageRedirectTarget(current, response.head.header("location"));
+        if (!next) {
+            throw NetworkException(NetworkException::Kind::Socket, "a redirect that leads to no web address");
+        }
+        if (redirects == maxRedirects) {
+            throw NetworkException(NetworkException::Kind::Socket, "too many redirects");
+        }
+        current = *next;
+    }
+}
 
 std::optional<QUrl> pageRedirectTarget(const QUrl &from, QByteArrayView location) {
     const QByteArray text = location.trimmed().toByteArray();

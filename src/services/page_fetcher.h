@@ -4,6 +4,7 @@
 // goes wrong (bad URL, network, time-out, status, content type, parsing) gives the fallback
 // metadata of the URL.
 
+#include "platform/http/http_deadline.h"
 #include "services/page_metadata.h"
 
 #include <QByteArrayView>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -31,6 +33,20 @@ struct PageFetcherOptions {
 // Where a redirect from `from` leads: its Location resolved against `from`, when that is an
 // http or https address with a host (https to http included); nothing otherwise.
 std::optional<QUrl> pageRedirectTarget(const QUrl &from, QByteArrayView location);
+
+// One request that follows redirects as the page fetcher does: one hop at a time (https to http
+// included), at most ten, each to an http or https address; `limits.totalDeadline` bounds the
+// whole chain. `prepare` makes the request for each address. The final answer comes back
+// whatever its status; a redirect that leads nowhere usable, too many of them, the deadline or a
+// transport failure throw NetworkException. `network` must outlive the call.
+struct RedirectingRequest {
+    QByteArray verb = QByteArrayLiteral("GET");
+    std::function<QNetworkRequest(const QUrl &)> prepare;
+    HttpLimits limits;
+    HttpHeadCheck headCheck;
+};
+QCoro::Task<HttpResponse> sendFollowingRedirects(QNetworkAccessManager *network, QUrl url,
+                                                 RedirectingRequest request);
 
 class PageFetcher {
 public:

@@ -87,7 +87,10 @@ private:
         }
         const QByteArray path = request.target.split('?').front();
         m_server.m_requests.append(request);
-        m_response = m_server.m_routes.value(path, ScriptedResponse{404, {}, QByteArrayLiteral("not found")});
+        const ScriptedResponse notFound{404, {}, QByteArrayLiteral("not found")};
+        m_response =
+            m_server.m_routes.value(request.method + ' ' + path, m_server.m_routes.value(path, notFound));
+        m_headOnly = request.method == "HEAD";
         if (m_response.delay.count() > 0)
             QTimer::singleShot(m_response.delay, this, &Connection::answer);
         else
@@ -113,7 +116,9 @@ private:
         for (const auto &[name, value] : m_response.headers)
             head += name + ": " + value + "\r\n";
         m_socket->write(head + "\r\n");
-        if (m_response.trickleInterval.count() > 0) {
+        if (m_headOnly) {
+            m_socket->disconnectFromHost();
+        } else if (m_response.trickleInterval.count() > 0) {
             auto *timer = new QTimer(this);
             connect(timer, &QTimer::timeout, this, &Connection::trickle);
             timer->start(m_response.trickleInterval);
@@ -162,6 +167,7 @@ private:
     QTcpSocket *m_socket;
     QByteArray m_buffer;
     bool m_answered = false;
+    bool m_headOnly = false; // an answer to HEAD carries no body
     ScriptedResponse m_response;
     qint64 m_total = 0;
     qint64 m_sent = 0;
@@ -183,6 +189,11 @@ QUrl LoopbackHttpServer::url(const QString &path) const {
 
 void LoopbackHttpServer::setRoute(const QByteArray &path, ScriptedResponse response) {
     m_routes.insert(path, std::move(response));
+}
+
+void LoopbackHttpServer::setMethodRoute(const QByteArray &method, const QByteArray &path,
+                                        ScriptedResponse response) {
+    m_routes.insert(method + ' ' + path, std::move(response));
 }
 
 int LoopbackHttpServer::requestCount(QByteArrayView path) const {

@@ -61,6 +61,8 @@ public:
 
     // The answer for every request whose path (without query) is `path`; other paths get 404.
     void setRoute(const QByteArray &path, ScriptedResponse response);
+    // The answer for requests of one method to `path`; it comes before the path's own route.
+    void setMethodRoute(const QByteArray &method, const QByteArray &path, ScriptedResponse response);
     const QList<RecordedRequest> &requests() const { return m_requests; }
     int requestCount(QByteArrayView path) const;
 

@@ -24,13 +24,29 @@ QString signedInUser(const BackendClient &backend) {
 }
 
 // Own live cards, by id so that the chunks go by key.
-RestBuilder ownCardsRead(BackendClient &backend, const QString &columns) {
+RestBuilder ownCardsRead(BackendClient &backend, const QString &columns, bool withNotes = true) {
     RestBuilder request = backend.from(kBookmarks);
     request.select(columns)
         .eq(QStringLiteral("user_id"), signedInUser(backend))
-        .is(QStringLiteral("deleted_at"), rest::IsValue::Null)
-        .order(QStringLiteral("id"));
+        .is(QStringLiteral("deleted_at"), rest::IsValue::Null);
+    if (!withNotes) {
+        request.neq(QStringLiteral("type"), QStringLiteral("note"));
+    }
+    request.order(QStringLiteral("id"));
     return request;
+}
+
+QCoro::Task<std::vector<Card>> readOwnCards(BackendClient &backend, RetryPolicy retry, bool withNotes) {
+    try {
+        const Json rows = co_await readAllRows(
+            ownCardsRead(backend, QString::fromLatin1(kCardListColumns), withNotes), retry);
+        std::vector<Card> cards = cardsFromRows(rows);
+        std::stable_sort(cards.begin(), cards.end(),
+                         [](const Card &a, const Card &b) { return b.createdAt.isBefore(a.createdAt); });
+        co_return cards;
+    } catch (...) {
+        rethrowWithPrefix("Failed to fetch bookmarks: ");
+    }
 }
 
 } // namespace
@@ -53,16 +69,11 @@ QCoro::Task<QSet<QString>> CardRepository::fetchOwnUrls() const {
 }
 
 QCoro::Task<std::vector<Card>> CardRepository::fetchOwnCards() const {
-    try {
-        const Json rows =
-            co_await readAllRows(ownCardsRead(m_backend, QString::fromLatin1(kCardListColumns)), m_retry);
-        std::vector<Card> cards = cardsFromRows(rows);
-        std::stable_sort(cards.begin(), cards.end(),
-                         [](const Card &a, const Card &b) { return b.createdAt.isBefore(a.createdAt); });
-        co_return cards;
-    } catch (...) {
-        rethrowWithPrefix("Failed to fetch bookmarks: ");
-    }
+    return readOwnCards(m_backend, m_retry, true);
+}
+
+QCoro::Task<std::vector<Card>> CardRepository::fetchOwnCardsWithoutNotes() const {
+    return readOwnCards(m_backend, m_retry, false);
 }
 
 QCoro::Task<int> CardRepository::insertImportedRows(std::vector<Json> batches,

@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QSet>
+#include <QString>
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,6 +23,25 @@
 namespace tavrin {
 
 class BackendClient;
+
+// Cards that share one address, as the backend groups them.
+struct DuplicateGroup {
+    QString url;
+    std::vector<std::string> bookmarkIds;
+
+    bool operator==(const DuplicateGroup &) const = default;
+};
+
+// The preview columns a refresh may fill; none leaves the column as it is.
+struct PreviewFields {
+    std::optional<std::string> title;
+    std::optional<std::string> coverImageUrl;
+    std::optional<std::string> faviconUrl;
+    std::optional<std::string> excerpt;
+
+    bool empty() const { return !title && !coverImageUrl && !faviconUrl && !excerpt; }
+    bool operator==(const PreviewFields &) const = default;
+};
 
 class CardRepository {
 public:
@@ -86,6 +107,27 @@ public:
     // number of rows actually inserted.
     QCoro::Task<int> insertChatMessages(std::vector<nlohmann::ordered_json> batches,
                                         std::function<void(int)> progress = {}) const;
+
+    // Upkeep of the cards: link checks, the clean-up pages and the preview refresh (card_upkeep.cpp).
+    //
+    // Stores `status` and the check time (now, local) on those of `ids` that are the signed-in
+    // user's own cards, in slices of 100, one after another. A failed slice is sent once more
+    // after `retryWait`; a second failure ends the write ("Failed to update link statuses: "),
+    // the slices before stay. Answers how many cards took the status (the others were refused or
+    // are gone).
+    QCoro::Task<int> writeLinkStatuses(std::vector<std::string> ids, int status,
+                                       std::chrono::milliseconds retryWait = std::chrono::seconds(2)) const;
+    // The user's own live cards that the backend finds broken in `checkMode` ("standard",
+    // "strict", "basic"), in its order.
+    QCoro::Task<std::vector<Card>> fetchBrokenCards(QString checkMode) const;
+    // Groups of the user's own live cards that share an address, in the backend's order; ids
+    // oldest first. The backend client's failure passes unwrapped.
+    QCoro::Task<std::vector<DuplicateGroup>> fetchDuplicateGroups() const;
+    // The user's own live cards that are not notes, newest first (every row).
+    QCoro::Task<std::vector<Card>> fetchOwnCardsWithoutNotes() const;
+    // Writes only the given preview columns of the card; nothing when none is given. Fails with
+    // RefusedWrite ("Failed to update preview: ") when the row was not written.
+    QCoro::Task<> updatePreviewFields(std::string id, PreviewFields fields) const;
 
 private:
     QCoro::Task<> callProcedure(QString name, nlohmann::ordered_json args, std::string failurePrefix) const;

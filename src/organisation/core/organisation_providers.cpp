@@ -3,6 +3,7 @@
 #include "common/qml/snack_bar_controller.h"
 #include "data/data_providers.h"
 #include "organisation/core/collection_panel_state.h"
+#include "organisation/core/link_check/link_check_run.h"
 #include "platform/state/provider_scope.h"
 
 #include <QPointer>
@@ -24,9 +25,11 @@ OrganisationProviders::OrganisationProviders(DataProviders &data, Preferences &p
     m_panel = new CollectionPanelState({data.collectionList(), *m_expanded, data.selectedCollection(), user,
                                         data.sectionCounts(), data.cardList(), snackBars, canEdit},
                                        this);
+    m_linkCheck = new LinkCheckRun(data.cardRepository(), snackBars, {}, this);
 }
 
 OrganisationProviders::~OrganisationProviders() {
+    delete m_linkCheck;
     delete m_panel;
     delete m_expanded;
 }
@@ -34,6 +37,7 @@ OrganisationProviders::~OrganisationProviders() {
 void OrganisationProviders::provideTo(ProviderScope &scope) {
     scope.provide(m_expanded);
     scope.provide(m_panel);
+    scope.provide(m_linkCheck);
 }
 
 } // namespace tavrin

@@ -12,6 +12,7 @@ class DataProviders;
 class ExpandedCollectionsNotifier;
 class CanEditCardProvider;
 class CollectionPanelState;
+class LinkCheckRun;
 class CurrentUserProvider;
 class Preferences;
 class ProviderScope;
@@ -30,10 +31,13 @@ public:
 
     ExpandedCollectionsNotifier &expandedCollections() const noexcept { return *m_expanded; }
     CollectionPanelState &collectionPanel() const noexcept { return *m_panel; }
+    // The link check run and the broken-links mode, for the whole application.
+    LinkCheckRun &linkCheck() const noexcept { return *m_linkCheck; }
 
 private:
     ExpandedCollectionsNotifier *m_expanded;
     CollectionPanelState *m_panel;
+    LinkCheckRun *m_linkCheck;
 };
 
 } // namespace tavrin

@@ -150,8 +150,16 @@ QByteArray HttpResponseHead::header(QByteArrayView name) const {
 QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager *network, QNetworkRequest request,
                                           QByteArray verb, QByteArray body, HttpLimits limits,
                                           HttpHeadCheck headCheck) {
-    QNetworkReply *sent = (verb == "GET" && body.isEmpty()) ? network->get(request)
-                                                            : network->sendCustomRequest(request, verb, body);
+    // HEAD goes through its own call: sent as a custom verb, Qt would wait for a body the answer
+    // announces but never carries.
+    QNetworkReply *sent = nullptr;
+    if (verb == "GET" && body.isEmpty()) {
+        sent = network->get(request);
+    } else if (verb == "HEAD" && body.isEmpty()) {
+        sent = network->head(request);
+    } else {
+        sent = network->sendCustomRequest(request, verb, body);
+    }
     // QCoro resumes us inside the reply's finished(): the reply may only be deleted later.
     const std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply{sent};
     ReplyCollector collector(reply.get(), limits, std::move(headCheck));

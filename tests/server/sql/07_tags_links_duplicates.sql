@@ -133,3 +133,32 @@ begin
   perform test.fails('select * from public.find_duplicate_bookmarks()', '42501', 'anon looks for duplicates');
 end
 $$;
+
+-- A member of a shared collection sees neither the owner's broken links nor the owner's
+-- duplicates there, and the owner does not see the member's cards in the owner's collection.
+do $$
+begin
+  perform test.act_admin();
+  insert into public.bookmarks (id, user_id, collection_id, url, http_status, created_at) values
+    (test.uid('s-a1'), test.uid('alice'), test.uid('A'), 'https://shared-dup.example/', 404, '2025-01-01Z'),
+    (test.uid('s-a2'), test.uid('alice'), test.uid('A'), 'https://shared-dup.example/', 404, '2025-01-02Z'),
+    (test.uid('s-b1'), test.uid('bob'), test.uid('A'), 'https://bob-dup.example/', 410, '2025-01-01Z'),
+    (test.uid('s-b2'), test.uid('bob'), test.uid('A'), 'https://bob-dup.example/', 410, '2025-01-02Z');
+
+  perform test.act_as('bob');
+  perform test.eq(
+    (select count(*)::int from public.get_broken_bookmarks(test.uid('bob'), 'strict')
+      where id in (test.uid('s-a1'), test.uid('s-a2'))), 0, 'a member sees no broken links of the owner');
+  perform test.eq(
+    (select string_agg(d.url, ' ') from public.find_duplicate_bookmarks() as d),
+    'https://bob-dup.example/', 'a member''s duplicates are the member''s own');
+
+  perform test.act_as('alice');
+  perform test.eq(
+    (select count(*)::int from public.get_broken_bookmarks(test.uid('alice'), 'strict')
+      where id in (test.uid('s-b1'), test.uid('s-b2'))), 0, 'the owner sees no broken links of a member');
+  perform test.eq(
+    (select count(*)::int from public.find_duplicate_bookmarks() as d
+      where d.url = 'https://bob-dup.example/'), 0, 'the owner sees no duplicates of a member');
+end
+$$;

@@ -239,10 +239,23 @@ Flickable {
         }
     }
     Component {
-        // The place of "Обновить" (a fresh preview and archive of the page); it appears with the
-        // preview refresh.
+        // "Обновить": a fresh cover, favicon and archive of the card's web page.
         id: refreshBlock
-        Item { objectName: "refreshPreviewSlot"; property bool shown: false }
+        TonalButton {
+            objectName: "refreshPreviewSlot"
+            property bool shown: view.pageState.canEdit && PreviewRefresh.canRefresh(view.card.url || "")
+            iconName: "refresh"
+            text: "Обновить"
+            onClicked: PreviewRefresh.refreshCard(view.card.id)
+
+            Connections {
+                target: PreviewRefresh
+                function onCardRefreshed(id) {
+                    if (id === view.card.id)
+                        view.pageState.refresh()
+                }
+            }
+        }
     }
     Component {
         // The AI panel's place: the application gives the panel (a component with `cardId`,

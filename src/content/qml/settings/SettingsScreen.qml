@@ -16,6 +16,8 @@ Page {
     // Given by the page table: the shortcut list dialog, and the panel of a tool not built yet.
     property var openShortcutsHelp: function () {}
     property var openPlaceholderPanel: function (title) {}
+    // Starts the refresh of missing previews (it lives with the cards).
+    property var refreshPreviews: null
     readonly property alias settings: settingsState
     readonly property alias tools: toolActions
 
@@ -36,6 +38,7 @@ Page {
         id: toolActions
         screen: root
         notBuilt: function (title) { root.openPlaceholderPanel(title) }
+        refreshPreviews: root.refreshPreviews
     }
 
     Component { id: logoutDialog; ConfirmDialog { objectName: "logoutDialog" } }

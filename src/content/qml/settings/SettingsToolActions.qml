@@ -6,12 +6,19 @@ import Tavrin.ContentCore
 QtObject {
     // Shows the "not yet" panel with a title; given by the screen.
     property var notBuilt: function (title) {}
+    // Starts the refresh of missing previews; given by the application.
+    property var refreshPreviews: null
     // The settings screen: answers that come after it was left show nothing.
     property Item screen: null
 
     function importBookmarks() { ImportExport.importBookmarks() }
     function exportBookmarks() { ImportExport.exportBookmarks() }
     function importChatExport() { ImportExport.importChatExport() }
-    function refreshMissingPreviews() { notBuilt("Обновить превью карточек") }
+    function refreshMissingPreviews() {
+        if (refreshPreviews)
+            refreshPreviews()
+        else
+            notBuilt("Обновить превью карточек")
+    }
     function checkForUpdates() { Updates.checkFromSettings(screen) }
 }

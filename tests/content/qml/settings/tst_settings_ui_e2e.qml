@@ -19,6 +19,7 @@ Item {
 
     property var placeholders: []
     property int shortcutHelps: 0
+    property int previewRefreshes: 0
 
     Component {
         id: settingsComponent
@@ -27,6 +28,7 @@ Item {
             height: root.height
             openShortcutsHelp: function () { root.shortcutHelps += 1 }
             openPlaceholderPanel: function (title) { root.placeholders = root.placeholders.concat([title]) }
+            refreshPreviews: function () { root.previewRefreshes += 1 }
         }
     }
     Component {
@@ -138,10 +140,11 @@ Item {
                 compare(AppRouter.path, routes[name], name)
             }
 
-            // A tool not built yet shows the "not yet" panel named after its tile.
+            // The preview refresh is the application's to start.
             root.placeholders = []
             press(screen, "previewRefreshTile")
-            compare(root.placeholders, ["Обновить превью карточек"])
+            compare(root.previewRefreshes, 1)
+            compare(root.placeholders, [])
 
             // The imports ask for a file; cancelling the dialog imports nothing.
             for (const name of ["importTile", "chatImportTile"]) {
@@ -167,7 +170,7 @@ Item {
                     || SnackBars.text.indexOf("У вас последняя версия") === 0
             }, 15000)
             SnackBars.dismiss()
-            compare(root.placeholders, ["Обновить превью карточек"])
+            compare(root.placeholders, [])
             press(screen, "shortcutsTile")
             compare(root.shortcutHelps, 1)
             press(screen, "appTile")
