@@ -386,6 +386,7 @@ Item {
                 const theme = d === 1 ? "dark" : "light"
                 for (let w = 0; w < widths.length; ++w) {
                     root.width = widths[w]
+                    root.height = widths[w] === 360 ? 640 : 800
                     const suffix = theme + "-" + widths[w]
                     const container = Dialogs.openAdaptive(sidePanelComponent, { cardId: Fixture.cardId }, null)
                     let panel = null
@@ -393,6 +394,12 @@ Item {
                     tryVerify(function () { return findAllThumbnails(panel).filter(function (t) { return t.showsPage || t.showsPicture }).length >= 2 }, 15000)
                     wait(400)
                     grabImage(root).save(Fixture.shotsDir + "/panel-" + suffix + ".png")
+                    // Taller than the window: the panel scrolls to its last file.
+                    const scroller = container.contentItem.objectName === "popupScroller"
+                                     ? container.contentItem : findChild(container.contentItem, "popupScroller")
+                    scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+                    wait(200)
+                    grabImage(root).save(Fixture.shotsDir + "/panel-end-" + suffix + ".png")
                     container.close()
                     tryVerify(function () { return findChild(host, "attachmentsPanel") === null })
 
@@ -428,6 +435,7 @@ Item {
             }
             Fixture.setDark(false)
             root.width = 900
+            root.height = 800
         }
 
         function test_z_cleanUp() {
