@@ -298,6 +298,22 @@ Item {
             compare(viewer.zoom, 1)
             pagesView.contentY = 0
 
+            // Scrolled to the end, the last page is current; a move to the page before it keeps
+            // that one current though the end of the column keeps it from the top of the view.
+            pagesView.positionViewAtEnd()
+            tryCompare(viewer.pdfState, "currentPage", 12)
+            compare(findChild(viewer, "pdfPageBar").text, "Страница 12 из 12")
+            viewer.goToPage(11, false)
+            compare(viewer.pdfState.currentPage, 11)
+            viewer.goToPage(12, false)
+            compare(findChild(viewer, "pdfPageBar").text, "Страница 12 из 12")
+            // A scroll of the user's own makes the page most in view current again.
+            viewer.goToPage(11, false)
+            pagesView.contentY -= 40
+            tryCompare(viewer.pdfState, "currentPage", 11)
+            pagesView.contentY = 0
+            tryCompare(viewer.pdfState, "currentPage", 1)
+
             // A highlight on page 3.
             viewer.goToPage(3, false)
             tryCompare(viewer.pdfState, "currentPage", 3)
