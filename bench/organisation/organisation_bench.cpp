@@ -2,6 +2,8 @@
 // - building the side panel's tree rows for 2,000 collections (nested five levels deep, half of
 //   the nodes expanded), with the baseline of copying the same 2,000 records once, measured in
 //   the same run; and patching the model with the rows after one node changes;
+// - the side panel's whole rebuild for those 2,000 collections (tree rows, drop targets, menu rows
+//   with counts, both models patched) after the selection moves, which happens on every click;
 // - applying all auto-tag rules to a 10,000-card account against the local backend: the time,
 //   the number of requests (reads and procedure calls, counted at a relay in front of the
 //   backend), and, as the baseline, the same card read alone.
@@ -12,6 +14,7 @@
 #include "backend_proxy.h"
 #include "data/auto_tags/apply_rules.h"
 #include "data/data_providers.h"
+#include "data/sharing/sharing_rules.h"
 #include "organisation/core/collection_tree.h"
 #include "organisation/core/collection_tree_model.h"
 #include "support/run_to_end.h"
@@ -95,6 +98,44 @@ void treeBench() {
     std::printf("model patch after one node toggles (rows rebuilt + diff): %.2f ms median\n", median(patch));
 }
 
+// What CollectionPanelState::rebuild() does on a change of selection, expansion or counts (the
+// prepared tree is reused), and what it does once when the list itself changes.
+void panelBench() {
+    QStringList expanded;
+    const std::vector<Collection> list = nestedCollections(expanded);
+    QHash<QString, int> counts;
+    for (const Collection &collection : list) {
+        counts.insert(QString::fromStdString(collection.id), 3);
+    }
+    std::vector<double> prepare;
+    CollectionTreeIndex index;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<Collection> writable = writableCollections(list, QStringLiteral("me"), {});
+        index = CollectionTreeIndex(list, QStringLiteral("me"), &writable);
+        prepare.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    CollectionTreeModel tree;
+    CollectionTreeModel menu;
+    std::vector<double> rebuild;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::optional<QString> selected = QStringLiteral("c%1").arg(run * 95 % kCollections);
+        QElapsedTimer timer;
+        timer.start();
+        tree.setRows(index.treeRows(expanded, selected));
+        menu.setRows(index.menuRows(counts, selected));
+        rebuild.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf(
+        "side panel rebuild for %d collections after the selection moves (tree %d rows, menu %d rows): "
+        "%.2f ms median of %d, worst %.2f ms\n",
+        kCollections, tree.rowCount(), menu.rowCount(), median(rebuild), kRuns,
+        *std::max_element(rebuild.begin(), rebuild.end()));
+    std::printf("the tree prepared again after the list changed (drop targets included): %.2f ms median\n",
+                median(prepare));
+}
+
 void rulesBench() {
     const LocalBackend backend = LocalBackend::fromEnvironment();
     BackendProxy relay(backend.config.baseUrl);
@@ -147,6 +188,7 @@ void rulesBench() {
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     treeBench();
+    panelBench();
     if (qEnvironmentVariableIsSet("TAVRIN_BACKEND_ENV")) {
         try {
             rulesBench();

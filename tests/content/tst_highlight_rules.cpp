@@ -1,10 +1,11 @@
 // The PDF viewer's rules as tables: the editor's result, the sheet's rows for one attachment,
-// where a row leads, the page bar; the rows the files panel and the card page show, and which way
-// a file of those lists opens.
+// where a row leads, the page bar and the page most in view; the rows the files panel and the card page show,
+// and which way a file of those lists opens.
 
 #include "content/core/attachment_opening.h"
 #include "content/core/attachment_rows.h"
 #include "content/core/highlight_rules.h"
+#include "content/core/pdf_page_in_view.h"
 
 #include <QTest>
 
@@ -40,6 +41,9 @@ private slots:
     void jumps();
     void pageBar_data();
     void pageBar();
+    void pageInView_data();
+    void pageInView();
+    void lastPageIsReachableInEveryViewSize();
     void panelRows();
     void openingWay_data();
     void openingWay();
@@ -141,6 +145,63 @@ void TstHighlightRules::pageBar() {
     QFETCH(int, count);
     QFETCH(QString, text);
     QCOMPARE(pdfPageBarText(current, count), text);
+}
+
+namespace {
+// Column of `pages` cells of `cell` px, 8 px apart and 8 px margins, as the viewer lays it out.
+PageColumn columnOf(int pages, double cell) {
+    return {.pageCount = pages, .cellHeight = cell, .spacing = 8, .topMargin = 8, .bottomMargin = 8};
+}
+double scrollEnd(const PageColumn &column, double viewHeight) {
+    return column.pageCount * (column.cellHeight + column.spacing) - column.spacing + column.bottomMargin -
+           viewHeight;
+}
+} // namespace
+
+void TstHighlightRules::pageInView_data() {
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<double>("cell");
+    QTest::addColumn<double>("viewHeight");
+    QTest::addColumn<double>("contentY"); // -1: the end of the column
+    QTest::addColumn<int>("page");
+    // 16:9 pages 884 px wide in a 900 x 900 window: the view is 800 high.
+    QTest::addRow("wide pages, start") << 6 << 497.25 << 800.0 << -8.0 << 1;
+    QTest::addRow("wide pages, end") << 6 << 497.25 << 800.0 << -1.0 << 6;
+    QTest::addRow("wide pages, more of page 4 than 3") << 6 << 497.25 << 800.0 << 1300.0 << 4;
+    QTest::addRow("more of page 1 than of page 2") << 3 << 500.0 << 800.0 << 50.0 << 1;
+    QTest::addRow("less of page 1 than of page 2") << 3 << 500.0 << 800.0 << 150.0 << 2;
+    // Three whole pages in view: the one nearest the line (moving down with the scroll) wins.
+    QTest::addRow("whole pages, middle") << 10 << 100.0 << 350.0 << 300.0 << 5;
+    QTest::addRow("whole pages, end") << 10 << 100.0 << 350.0 << -1.0 << 10;
+    QTest::addRow("zoomed page taller than the view") << 3 << 2000.0 << 800.0 << 1900.0 << 2;
+    QTest::addRow("no pages yet") << 0 << 500.0 << 800.0 << 0.0 << 1;
+    QTest::addRow("view not laid out") << 6 << 500.0 << 0.0 << 0.0 << 1;
+}
+
+void TstHighlightRules::pageInView() {
+    QFETCH(int, pages);
+    QFETCH(double, cell);
+    QFETCH(double, viewHeight);
+    QFETCH(double, contentY);
+    QFETCH(int, page);
+    const PageColumn column = columnOf(pages, cell);
+    QCOMPARE(pageMostInView(column, contentY == -1 ? scrollEnd(column, viewHeight) : contentY, viewHeight),
+             page);
+}
+
+// Scrolled to the end, the last page is the current one and scrolled to the start the first,
+// whatever the page's shape and the view's height.
+void TstHighlightRules::lastPageIsReachableInEveryViewSize() {
+    for (const double cell : {120.0, 497.25, 1131.0, 3000.0}) {
+        for (double viewHeight = 150; viewHeight < 2400; viewHeight += 37) {
+            const PageColumn column = columnOf(6, cell);
+            if (scrollEnd(column, viewHeight) <= -column.topMargin) {
+                continue; // the whole column fits: nothing scrolls
+            }
+            QCOMPARE(pageMostInView(column, scrollEnd(column, viewHeight), viewHeight), 6);
+            QCOMPARE(pageMostInView(column, -column.topMargin, viewHeight), 1);
+        }
+    }
 }
 
 void TstHighlightRules::panelRows() {

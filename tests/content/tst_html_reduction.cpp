@@ -67,18 +67,18 @@ void TstHtmlReduction::reduces_data() {
     QTest::addRow("quote in href escaped")
         << u"<a href='https://x.test/\"a'>l</a>"_s << u"<a href=\"https://x.test/%22a\">l</a>"_s;
     QTest::addRow("anchor without href") << u"<a name=x>l</a>"_s << u"<a>l</a>"_s;
-    // Pictures: only from the web, resolved, sized to the column.
+    // Pictures: only from the web, resolved, sized down to the column.
     QTest::addRow("image kept, resolved, scaled down")
         << u"<img src=\"/i.jpg\" alt=\"A\" width=1440 height=960 srcset=\"x 2x\" loading=lazy>"_s
         << u"<img src=\"https://example.com/i.jpg\" alt=\"A\" width=\"720\" height=\"480\">"_s;
     QTest::addRow("small image keeps its size")
         << u"<img src=https://x.test/i.png width=\"100px\" height=50>"_s
         << u"<img src=\"https://x.test/i.png\" width=\"100\" height=\"50\">"_s;
-    QTest::addRow("image without size takes the column")
-        << u"<img src=https://x.test/i.png>"_s << u"<img src=\"https://x.test/i.png\" width=\"720\">"_s;
-    QTest::addRow("percentage width takes the column")
-        << u"<img src=https://x.test/i.png width=50% height=40>"_s
-        << u"<img src=\"https://x.test/i.png\" width=\"720\">"_s;
+    // Without a size the view fits the picture once loaded: an icon keeps its own size.
+    QTest::addRow("image without size gets none")
+        << u"<img src=https://x.test/i.png>"_s << u"<img src=\"https://x.test/i.png\">"_s;
+    QTest::addRow("percentage width gets none")
+        << u"<img src=https://x.test/i.png width=50% height=40>"_s << u"<img src=\"https://x.test/i.png\">"_s;
     QTest::addRow("file image dropped") << u"<p>a<img src=\"file:///etc/passwd\">b</p>"_s << u"<p>ab</p>"_s;
     QTest::addRow("data image dropped") << u"<img src=\"data:image/png;base64,AAAA\">"_s << QString();
     QTest::addRow("qrc image dropped") << u"<img src=\"qrc:/qt/qml/x.png\">"_s << QString();

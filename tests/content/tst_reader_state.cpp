@@ -1,11 +1,17 @@
 // The reader's and the saved copy's state without a backend: what they show from the copy they
-// were given, and that the reader's look survives a change of content.
+// were given, and that the reader's look survives a change of content; pictures without a size
+// keep their own up to the column.
 
 #include "content/core/reader_page_state.h"
+#include "content/core/rich_text_image_fit.h"
 #include "content/core/saved_copy_page_state.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
 
 using namespace Qt::StringLiterals;
 using tavrin::Card;
@@ -38,6 +44,8 @@ private slots:
     void readerSettingsSurviveNewContent();
     void savedCopy_data();
     void savedCopy();
+    void savedCopyScalesPicturesOnceTheWidthSettles();
+    void picturesWithoutSizeKeepTheirOwnUpToTheColumn();
 };
 
 void TstReaderState::readerWithoutScopeSaysSoInsteadOfSpinning() {
@@ -159,6 +167,76 @@ void TstReaderState::savedCopy() {
         QCOMPARE(state.blocks().at(2).toMap().value(u"level"_s).toInt(), 0);
         QCOMPARE(state.blocks().at(2).toMap().value(u"text"_s).toString(), u"Абзац"_s);
     }
+}
+
+void TstReaderState::savedCopyScalesPicturesOnceTheWidthSettles() {
+    SavedCopyPageState state;
+    state.setContentWidth(600);
+    state.setCard({{u"id"_s, u"c1"_s},
+                   {u"url"_s, u"https://example.com/post"_s},
+                   {u"cached_html"_s,
+                    u"<p>Текст</p><img src=\"https://example.com/big.jpg\" width=1200 height=600>"_s}});
+    QCOMPARE(state.status(), SavedCopyPageState::Html);
+    QVERIFY2(state.html().contains(u"width=\"600\" height=\"300\""_s), qPrintable(state.html()));
+    // A window being resized: nothing is reduced again until the width stays.
+    QSignalSpy changed(&state, &SavedCopyPageState::changed);
+    for (const int width : {580, 540, 500, 420, 320}) {
+        state.setContentWidth(width);
+    }
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(changed.wait(2000));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY2(state.html().contains(u"width=\"320\" height=\"160\""_s), qPrintable(state.html()));
+}
+
+namespace {
+
+// The drawn size of each picture of `document` by its address.
+QMap<QString, QSize> pictureSizes(const QTextDocument &document) {
+    QMap<QString, QSize> sizes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat()) {
+                const QTextImageFormat image = format.toImageFormat();
+                sizes.insert(image.name(), QSize(qRound(image.width()), qRound(image.height())));
+            }
+        }
+    }
+    return sizes;
+}
+
+} // namespace
+
+void TstReaderState::picturesWithoutSizeKeepTheirOwnUpToTheColumn() {
+    QTextDocument document;
+    QImage icon(24, 24, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QImage photo(2000, 1000, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    document.addResource(QTextDocument::ImageResource, QUrl(u"https://x.test/icon.png"_s), icon);
+    document.addResource(QTextDocument::ImageResource, QUrl(u"https://x.test/photo.jpg"_s), photo);
+    document.setHtml(u"<p>Текст <img src=\"https://x.test/icon.png\"> смайлик</p>"
+                     "<p><img src=\"https://x.test/photo.jpg\"></p>"
+                     "<p><img src=\"https://x.test/sized.jpg\" width=\"300\" height=\"100\"></p>"
+                     "<p><img src=\"https://x.test/late.jpg\"></p>"_s);
+
+    QCOMPARE(tavrin::fitRichTextImages(document, 720), 2);
+    QMap<QString, QSize> sizes = pictureSizes(document);
+    QCOMPARE(sizes.value(u"https://x.test/icon.png"_s), QSize(24, 24));
+    QCOMPARE(sizes.value(u"https://x.test/photo.jpg"_s), QSize(720, 360));
+    QCOMPARE(sizes.value(u"https://x.test/sized.jpg"_s), QSize(300, 100)); // the page's size stays
+    QCOMPARE(sizes.value(u"https://x.test/late.jpg"_s), QSize(0, 0));      // not loaded yet: left for later
+    QCOMPARE(tavrin::fitRichTextImages(document, 720), 0);
+
+    // A narrower column: the photo is fitted again from its own size, the icon stays.
+    QCOMPARE(tavrin::fitRichTextImages(document, 320), 1);
+    sizes = pictureSizes(document);
+    QCOMPARE(sizes.value(u"https://x.test/icon.png"_s), QSize(24, 24));
+    QCOMPARE(sizes.value(u"https://x.test/photo.jpg"_s), QSize(320, 160));
+    // Wider again: back up to the photo's own width at most.
+    QCOMPARE(tavrin::fitRichTextImages(document, 4000), 1);
+    QCOMPARE(pictureSizes(document).value(u"https://x.test/photo.jpg"_s), QSize(2000, 1000));
 }
 
 QTEST_MAIN(TstReaderState)

@@ -63,6 +63,7 @@ private slots:
     void selectionMarksOneRow();
     void menuRowsAreFullyExpandedWithCounts();
     void ownCollectionsDecideTheMenuEmptyState();
+    void preparedTreeMarksDropTargetsAndServesEverySelection();
     void iconByName_data();
     void iconByName();
     void deepChainDoesNotRecurse();
@@ -162,6 +163,35 @@ void TstCollectionTree::ownCollectionsDecideTheMenuEmptyState() {
     QVERIFY(hasOwnCollections({&ring, kMe, {}, std::nullopt}));
     const std::vector<Collection> none;
     QVERIFY(!hasOwnCollections({&none, kMe, {}, std::nullopt}));
+}
+
+// The panel prepares the tree once per list and reads rows from it for each selection and
+// expansion: the rows are those of the list itself, and only writable collections take drops.
+void TstCollectionTree::preparedTreeMarksDropTargetsAndServesEverySelection() {
+    const std::vector<Collection> list{collection("a"), collection("b", "a"),
+                                       collection("s", std::nullopt, "other"),
+                                       collection("v", std::nullopt, "other")};
+    const std::vector<Collection> writable{list[0], list[1], list[2]}; // "v" is shared for viewing only
+    const CollectionTreeIndex index(list, kMe, &writable);
+    QVERIFY(index.hasOwnCollections());
+    for (const QString &selected : {u"a"_s, u"b"_s, u"v"_s}) {
+        const CollectionTreeInputs inputs{&list, kMe, {u"a"_s}, selected};
+        std::vector<CollectionTreeRow> expected = collectionTreeRows(inputs);
+        const std::vector<CollectionTreeRow> rows = index.treeRows({u"a"_s}, selected);
+        QCOMPARE(describe(rows), (QStringList{u"a@0+"_s, u"b@1"_s, u"[shared]"_s, u"~s"_s, u"~v"_s}));
+        QStringList drops;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].acceptsDrop) {
+                drops << rows[i].id;
+            }
+            expected[i].acceptsDrop = rows[i].acceptsDrop;
+        }
+        QCOMPARE(drops, (QStringList{u"a"_s, u"b"_s, u"s"_s}));
+        QVERIFY(rows == expected);
+    }
+    const std::vector<CollectionTreeRow> menu = index.menuRows({{u"b"_s, 2}}, std::nullopt);
+    QVERIFY(std::none_of(menu.begin(), menu.end(), [](const auto &row) { return row.acceptsDrop; }));
+    QCOMPARE(menu[1].count, std::optional<int>(2));
 }
 
 void TstCollectionTree::iconByName_data() {

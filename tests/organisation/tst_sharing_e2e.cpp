@@ -296,6 +296,20 @@ void TstSharingE2e::viewerSeesTheCollectionArriveAndMayNotEdit() {
 }
 
 void TstSharingE2e::promotedToEditorMayEdit() {
+    // The page stays open through the change: the membership signal reloads the lists, and the
+    // page keeps its title and buttons meanwhile instead of blanking.
+    CollectionPageState page(pageSources(*m_second));
+    page.setCollectionId(QString::fromStdString(m_collectionId));
+    QVERIFY(page.found());
+    QVERIFY(!page.mayEdit());
+    int blanked = 0;
+    int changes = 0;
+    connect(&page, &CollectionPageState::changed, this, [&] {
+        ++changes;
+        if (!page.found() || page.title() != u"Общее чтение"_s || !page.canLeave()) {
+            ++blanked;
+        }
+    });
     CollaboratorsSectionState members({m_owner->sharing.get(), &m_owner->collections(),
                                        m_owner->snackBars.get(), kSiteBase, m_owner->targets()});
     members.setCollectionId(QString::fromStdString(m_collectionId));
@@ -309,10 +323,10 @@ void TstSharingE2e::promotedToEditorMayEdit() {
     // The membership change reloads the collection list; the dialog offers it once that is back.
     QVERIFY(
         waitFor([&] { return m_second->moveTargetIds().contains(QString::fromStdString(m_collectionId)); }));
-    CollectionPageState page(pageSources(*m_second));
-    page.setCollectionId(QString::fromStdString(m_collectionId));
-    QVERIFY(page.mayEdit());
+    QVERIFY(waitFor([&] { return page.mayEdit(); }));
     QVERIFY(!page.canManage());
+    QVERIFY(changes > 0);
+    QCOMPARE(blanked, 0);
 
     const auto patched =
         runToEnd(m_second->account->client()

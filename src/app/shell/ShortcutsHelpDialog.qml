@@ -15,6 +15,8 @@ Item {
 
     objectName: "shortcutsHelpDialog"
     implicitWidth: 460 + 48
+    // Its body scrolls on its own between a fixed title and fixed buttons.
+    readonly property bool scrollsItself: true
     implicitHeight: header.implicitHeight + rows.contentHeight + closeRow.implicitHeight + 24 + 16 + 16 + 24
 
     RowLayout {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Tavrin.Theme
 
 // A centred modal dialog holding one content item: outer margin 24, corner radius 20, at most
-// 560 wide and 0.9 of the window height.
+// 560 wide and 0.9 of the window height; taller content scrolls.
 Popup {
     id: dialog
 
@@ -29,15 +29,7 @@ Popup {
         radius: 20
     }
 
-    contentItem: Item {
-        id: holder
-        clip: true
-    }
-
-    onContentViewChanged: {
-        if (contentView) {
-            contentView.parent = holder
-            contentView.anchors.fill = holder
-        }
+    contentItem: PopupScroller {
+        contentView: dialog.contentView
     }
 }

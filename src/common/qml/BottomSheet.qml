@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Tavrin.Theme
 
 // A modal sheet that rises from the bottom edge: full width, at most 0.9 of the window height,
-// with a drag handle; dragging it down or tapping outside closes it.
+// with a drag handle; dragging it down or tapping outside closes it. Taller content scrolls.
 Popup {
     id: sheet
 
@@ -71,19 +71,12 @@ Popup {
                     }
                 }
             }
-            Item {
-                id: holder
+            PopupScroller {
                 width: parent.width
+                contentView: sheet.contentView
                 height: sheet.contentView ? Math.min(sheet.contentView.implicitHeight,
                                                      (sheet.parent ? sheet.parent.height * 0.9 : 0) - 24) : 0
             }
-        }
-    }
-
-    onContentViewChanged: {
-        if (contentView) {
-            contentView.parent = holder
-            contentView.anchors.fill = holder
         }
     }
 }

@@ -378,7 +378,8 @@ void AiAskState::setAsking(bool value) {
 }
 
 bool AiAskState::submitQuestion(const QString &text) {
-    if (text.trimmed().isEmpty() || m_asking) {
+    const QString question = text.trimmed();
+    if (question.isEmpty() || question.size() > aiQuestionMaxLength || m_asking) {
         return false;
     }
     submitQuestionAsync(text);
@@ -387,7 +388,7 @@ bool AiAskState::submitQuestion(const QString &text) {
 
 QCoro::Task<> AiAskState::submitQuestionAsync(QString text) {
     const QString question = text.trimmed();
-    if (question.isEmpty() || m_asking) {
+    if (question.isEmpty() || question.size() > aiQuestionMaxLength || m_asking) {
         co_return;
     }
     setAsking(true);

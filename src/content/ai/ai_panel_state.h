@@ -15,6 +15,7 @@
 
 #include "content/ai/ai_source_text.h"
 #include "models/card.h"
+#include "services/ai/ai_prompts.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -146,6 +147,8 @@ class AiAskState : public QObject {
     Q_PROPERTY(QString cardId READ cardId WRITE setCardId NOTIFY cardIdChanged)
     Q_PROPERTY(bool asking READ asking NOTIFY askingChanged)
     Q_PROPERTY(AiAskHistory *history READ history CONSTANT)
+    // The question field takes no more (the service refuses a longer question).
+    Q_PROPERTY(int maxQuestionLength READ maxQuestionLength CONSTANT)
 
 public:
     explicit AiAskState(QObject *parent = nullptr);
@@ -156,9 +159,10 @@ public:
     void setCardId(const QString &id);
     bool asking() const noexcept { return m_asking; }
     AiAskHistory *history() { return &m_history; }
+    static int maxQuestionLength() noexcept { return static_cast<int>(aiQuestionMaxLength); }
 
     // Answers one question and appends it to the history; false (and nothing happens) for a blank
-    // question or while another is being answered.
+    // or over-long question or while another is being answered.
     Q_INVOKABLE bool submitQuestion(const QString &text);
     QCoro::Task<> submitQuestionAsync(QString text);
 

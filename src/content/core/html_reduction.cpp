@@ -144,17 +144,17 @@ QString startTag(const Node &element, const QString &tag, const HtmlReductionOpt
         int width = pixelLength(element.attribute(u"width"));
         int height = pixelLength(element.attribute(u"height"));
         const int maxWidth = std::max(options.maxImageWidth, 1);
-        if (width == 0) {
-            // Unknown size: the picture takes the column; the engine keeps its proportions.
-            width = maxWidth;
-            height = 0;
-        } else if (width > maxWidth) {
-            height = height > 0 ? static_cast<int>(std::lround(double(height) * maxWidth / width)) : 0;
-            width = maxWidth;
-        }
-        out += QStringLiteral(" width=\"%1\"").arg(width);
-        if (height > 0) {
-            out += QStringLiteral(" height=\"%1\"").arg(height);
+        // Unknown size: no size is written, and the view shows the picture at its own size up to
+        // the column once it has loaded (fitRichTextImages()); an icon stays an icon.
+        if (width > 0) {
+            if (width > maxWidth) {
+                height = height > 0 ? static_cast<int>(std::lround(double(height) * maxWidth / width)) : 0;
+                width = maxWidth;
+            }
+            out += QStringLiteral(" width=\"%1\"").arg(width);
+            if (height > 0) {
+                out += QStringLiteral(" height=\"%1\"").arg(height);
+            }
         }
     } else if (tag == u"td" || tag == u"th") {
         for (const QStringView name : {QStringView(u"colspan"), QStringView(u"rowspan")}) {

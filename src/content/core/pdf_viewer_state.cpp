@@ -1,6 +1,7 @@
 #include "content/core/pdf_viewer_state.h"
 
 #include "content/core/highlight_rules.h"
+#include "content/core/pdf_page_in_view.h"
 #include "data/data_providers.h"
 #include "data/highlights/highlights_notifier.h"
 #include "data/repository_error.h"
@@ -123,6 +124,16 @@ void PdfViewerState::setCurrentPage(int page) {
     m_currentPage = value;
     emit currentPageChanged();
     emit pageBarTextChanged();
+}
+
+void PdfViewerState::followView(qreal contentY, qreal viewHeight, qreal cellHeight, qreal spacing,
+                                qreal topMargin, qreal bottomMargin) {
+    const PageColumn column{.pageCount = m_pageCount,
+                            .cellHeight = cellHeight,
+                            .spacing = spacing,
+                            .topMargin = topMargin,
+                            .bottomMargin = bottomMargin};
+    setCurrentPage(pageMostInView(column, contentY, viewHeight));
 }
 
 QString PdfViewerState::pageBarText() const {

@@ -79,6 +79,10 @@ public:
     QCoro::Task<bool> saveHighlightAsync(QString text, QString note, QString color, int request = 0);
     Q_INVOKABLE void deleteHighlight(const QString &highlightId);
     QCoro::Task<bool> deleteHighlightAsync(QString highlightId);
+    // Makes the page most in view the current one (pageMostInView()): the view's scroll position
+    // and height and the column's cell height, spacing and margins.
+    Q_INVOKABLE void followView(qreal contentY, qreal viewHeight, qreal cellHeight, qreal spacing,
+                                qreal topMargin, qreal bottomMargin);
     // The page a sheet row leads to, 0 when none (the row then only closes the sheet).
     Q_INVOKABLE int jumpPage(const QString &positionJson) const;
 

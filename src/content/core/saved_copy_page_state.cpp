@@ -23,7 +23,16 @@ QString trimmedText(const std::optional<std::string> &value) {
 } // namespace
 
 SavedCopyPageState::SavedCopyPageState(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    m_widthSettled.setSingleShot(true);
+    m_widthSettled.setInterval(150);
+    connect(&m_widthSettled, &QTimer::timeout, this, [this] {
+        if (!m_sourceHtml.isEmpty()) {
+            rebuildHtml();
+            emit changed();
+        }
+    });
+}
 
 void SavedCopyPageState::setCard(const QVariantMap &card) {
     if (card == m_cardMap) {
@@ -105,8 +114,7 @@ void SavedCopyPageState::setContentWidth(int width) {
     m_contentWidth = width;
     emit contentWidthChanged();
     if (!m_sourceHtml.isEmpty()) {
-        rebuildHtml();
-        emit changed();
+        m_widthSettled.start();
     }
 }
 

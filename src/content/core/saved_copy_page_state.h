@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -75,6 +76,9 @@ private:
     QString m_reducedHtml;
     QVariantList m_blocks;
     int m_contentWidth = 712;
+    // A window being resized changes the width many times a second; the copy is reduced again
+    // once the width has settled.
+    QTimer m_widthSettled;
 };
 
 } // namespace tavrin

@@ -17,13 +17,24 @@ namespace tavrin {
 CollectionPanelState::CollectionPanelState(Sources sources, QObject *parent)
     : QObject(parent)
     , m_sources(sources) {
+    // The list, the user and their rights change the prepared tree; a selection, an expansion or
+    // new counts only read it again.
     for (ProviderBase *source :
-         std::initializer_list<ProviderBase *>{&m_sources.collections, &m_sources.expanded,
-                                               &m_sources.selected, &m_sources.user, &m_sources.counts}) {
-        connect(source, &ProviderBase::changed, this, &CollectionPanelState::rebuild);
+         std::initializer_list<ProviderBase *>{&m_sources.collections, &m_sources.user, m_sources.canEdit}) {
+        if (source) {
+            connect(source, &ProviderBase::changed, this, [this] {
+                m_indexStale = true;
+                rebuild();
+            });
+        }
     }
-    if (m_sources.canEdit) {
-        connect(m_sources.canEdit, &ProviderBase::changed, this, &CollectionPanelState::rebuild);
+    connect(&m_sources.counts, &ProviderBase::changed, this, [this] {
+        m_countsStale = true;
+        rebuild();
+    });
+    for (ProviderBase *source :
+         std::initializer_list<ProviderBase *>{&m_sources.expanded, &m_sources.selected}) {
+        connect(source, &ProviderBase::changed, this, &CollectionPanelState::rebuild);
     }
     connect(&m_sources.selected, &ProviderBase::changed, this, &CollectionPanelState::selectionChanged);
     // Watched for the whole run: an invalidation (another user) reads the list again at once.
@@ -47,30 +58,27 @@ QString CollectionPanelState::selectedId() const {
 void CollectionPanelState::rebuild() {
     const CollectionListNotifier::Value &value = m_sources.collections.peek();
     const Status status = value.isLoading() ? Loading : value.hasError() ? Error : Ready;
-    const std::vector<Collection> none;
-    CollectionTreeInputs inputs;
-    inputs.collections = status == Ready && value.hasValue() ? &value.value() : &none;
-    inputs.ownerId = m_sources.user.userId();
-    inputs.expanded = m_sources.expanded.value();
-    inputs.selectedId = m_sources.selected.value();
-    QHash<QString, int> counts;
-    if (const AsyncValue<SectionCounts> &sectionCounts = m_sources.counts.peek();
-        sectionCounts.hasValue() && !sectionCounts.hasError()) {
-        for (const auto &[id, count] : sectionCounts.value().perCollection) {
-            counts.insert(QString::fromStdString(id), count);
+    if (m_indexStale) {
+        const std::vector<Collection> none;
+        const std::vector<Collection> &list = status == Ready && value.hasValue() ? value.value() : none;
+        const std::vector<Collection> writable = writableAmong(list);
+        m_index = CollectionTreeIndex(list, m_sources.user.userId(), &writable);
+        m_indexStale = false;
+    }
+    if (m_countsStale) {
+        m_counts.clear();
+        if (const AsyncValue<SectionCounts> &sectionCounts = m_sources.counts.peek();
+            sectionCounts.hasValue() && !sectionCounts.hasError()) {
+            for (const auto &[id, count] : sectionCounts.value().perCollection) {
+                m_counts.insert(QString::fromStdString(id), count);
+            }
         }
+        m_countsStale = false;
     }
-    std::vector<CollectionTreeRow> treeRows = collectionTreeRows(inputs);
-    const std::vector<Collection> writable = writableAmong(*inputs.collections);
-    for (CollectionTreeRow &row : treeRows) {
-        row.acceptsDrop = row.kind != CollectionTreeRow::Kind::SharedHeader &&
-                          std::any_of(writable.begin(), writable.end(), [&](const Collection &collection) {
-                              return collection.id == row.id.toStdString();
-                          });
-    }
-    m_treeRows.setRows(std::move(treeRows));
-    m_menuRows.setRows(collectionMenuRows(inputs, counts));
-    const bool hasOwn = tavrin::hasOwnCollections(inputs);
+    const std::optional<QString> selected = m_sources.selected.value();
+    m_treeRows.setRows(m_index.treeRows(m_sources.expanded.value(), selected));
+    m_menuRows.setRows(m_index.menuRows(m_counts, selected));
+    const bool hasOwn = m_index.hasOwnCollections();
     const bool ownChanged = hasOwn != m_hasOwn;
     m_hasOwn = hasOwn;
     if (status != m_status) {

@@ -5,8 +5,9 @@
 // the menu, and the actions of both (expand, collapse all, select, retry, drop cards on a row).
 // It watches the collection list, the expanded set, the selected collection, the signed-in user
 // and the section counts for as long as the application runs, and rebuilds the rows on every
-// change of any of them.
+// change of any of them (the tree itself only when the list, the user or their rights change).
 
+#include "organisation/core/collection_tree.h"
 #include "organisation/core/collection_tree_model.h"
 
 #include <QObject>
@@ -91,6 +92,10 @@ private:
     Sources m_sources;
     Status m_status = Loading;
     bool m_hasOwn = false;
+    CollectionTreeIndex m_index;
+    bool m_indexStale = true;
+    QHash<QString, int> m_counts;
+    bool m_countsStale = true;
     CollectionTreeModel m_treeRows;
     CollectionTreeModel m_menuRows;
 };

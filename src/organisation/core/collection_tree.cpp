@@ -1,5 +1,6 @@
 #include "organisation/core/collection_tree.h"
 
+#include <QSet>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,19 +17,16 @@ struct Forest {
     std::vector<const Collection *> shared;
 };
 
-bool isOwn(const Collection &collection, const QString &ownerId) {
-    return ownerId.isEmpty() || QString::fromStdString(collection.userId) == ownerId;
+bool isOwn(const Collection &collection, const std::string &ownerId) {
+    return ownerId.empty() || collection.userId == ownerId;
 }
 
-Forest buildForest(const CollectionTreeInputs &in) {
+Forest buildForest(const std::vector<Collection> &collections, const std::string &ownerId) {
     Forest forest;
-    if (in.collections == nullptr) {
-        return forest;
-    }
     std::vector<const Collection *> own;
     std::unordered_map<std::string, const Collection *> ownById;
-    for (const Collection &collection : *in.collections) {
-        if (isOwn(collection, in.ownerId)) {
+    for (const Collection &collection : collections) {
+        if (isOwn(collection, ownerId)) {
             own.push_back(&collection);
             ownById.emplace(collection.id, &collection);
         } else {
@@ -93,43 +91,76 @@ Forest buildForest(const CollectionTreeInputs &in) {
     return forest;
 }
 
-CollectionTreeRow rowOf(const Collection &collection, CollectionTreeRow::Kind kind, int depth,
-                        const CollectionTreeInputs &in) {
-    CollectionTreeRow row;
-    row.kind = kind;
-    row.id = QString::fromStdString(collection.id);
-    row.name = QString::fromStdString(collection.name);
-    row.icon = collectionIconByName(QString::fromStdString(collection.icon));
-    row.color = QString::fromStdString(collection.color);
-    row.depth = depth;
-    row.selected = in.selectedId && *in.selectedId == row.id;
-    return row;
+} // namespace
+
+CollectionTreeIndex::CollectionTreeIndex(const std::vector<Collection> &collections, const QString &ownerId,
+                                         const std::vector<Collection> *writable) {
+    QSet<QString> writableIds;
+    if (writable) {
+        writableIds.reserve(static_cast<qsizetype>(writable->size()));
+        for (const Collection &collection : *writable) {
+            writableIds.insert(QString::fromStdString(collection.id));
+        }
+    }
+    m_rows.reserve(collections.size());
+    for (const Collection &collection : collections) {
+        CollectionTreeRow row;
+        row.id = QString::fromStdString(collection.id);
+        row.name = QString::fromStdString(collection.name);
+        row.icon = collectionIconByName(QString::fromStdString(collection.icon));
+        row.color = QString::fromStdString(collection.color);
+        row.acceptsDrop = writableIds.contains(row.id);
+        m_rows.push_back(std::move(row));
+    }
+    const Forest forest = buildForest(collections, ownerId.toStdString());
+    const auto indexOf = [&collections](const Collection *collection) {
+        return static_cast<int>(collection - collections.data());
+    };
+    m_children.resize(collections.size());
+    for (const Collection *root : forest.roots) {
+        m_roots.push_back(indexOf(root));
+    }
+    for (const auto &[parent, kids] : forest.children) {
+        std::vector<int> &children = m_children[static_cast<std::size_t>(indexOf(parent))];
+        for (const Collection *kid : kids) {
+            children.push_back(indexOf(kid));
+        }
+    }
+    for (const Collection *collection : forest.shared) {
+        m_shared.push_back(indexOf(collection));
+    }
 }
 
 // `expandAll`: the menu's tree, which has no collapsing.
-std::vector<CollectionTreeRow> flatten(const CollectionTreeInputs &in, const Forest &forest, bool expandAll,
-                                       const QHash<QString, int> *counts) {
+std::vector<CollectionTreeRow> CollectionTreeIndex::flatten(const QSet<QString> *expanded,
+                                                            const std::optional<QString> &selectedId,
+                                                            const QHash<QString, int> *counts) const {
     std::vector<CollectionTreeRow> rows;
-    struct Pending {
-        const Collection *node;
-        int depth;
-    };
-    std::vector<Pending> pending;
-    for (auto root = forest.roots.rbegin(); root != forest.roots.rend(); ++root) {
-        pending.push_back({*root, 0});
-    }
-    const std::vector<const Collection *> none;
-    while (!pending.empty()) {
-        const Pending next = pending.back();
-        pending.pop_back();
-        const auto found = forest.children.find(next.node);
-        const std::vector<const Collection *> &kids = found == forest.children.end() ? none : found->second;
-        CollectionTreeRow row = rowOf(*next.node, CollectionTreeRow::Kind::Collection, next.depth, in);
-        row.hasChildren = !kids.empty();
-        row.expanded = expandAll || in.expanded.contains(row.id);
+    const auto rowAt = [&](int index, CollectionTreeRow::Kind kind, int depth) {
+        CollectionTreeRow row = m_rows[static_cast<std::size_t>(index)];
+        row.kind = kind;
+        row.depth = depth;
+        row.selected = selectedId && *selectedId == row.id;
         if (counts) {
             row.count = counts->value(row.id, 0);
         }
+        return row;
+    };
+    struct Pending {
+        int index;
+        int depth;
+    };
+    std::vector<Pending> pending;
+    for (auto root = m_roots.rbegin(); root != m_roots.rend(); ++root) {
+        pending.push_back({*root, 0});
+    }
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const std::vector<int> &kids = m_children[static_cast<std::size_t>(next.index)];
+        CollectionTreeRow row = rowAt(next.index, CollectionTreeRow::Kind::Collection, next.depth);
+        row.hasChildren = !kids.empty();
+        row.expanded = expanded == nullptr || expanded->contains(row.id);
         const bool open = row.hasChildren && row.expanded;
         rows.push_back(std::move(row));
         if (open) {
@@ -138,23 +169,33 @@ std::vector<CollectionTreeRow> flatten(const CollectionTreeInputs &in, const For
             }
         }
     }
-    if (!forest.shared.empty()) {
+    if (!m_shared.empty()) {
         CollectionTreeRow header;
         header.kind = CollectionTreeRow::Kind::SharedHeader;
         header.name = QStringLiteral("Совместные");
         rows.push_back(std::move(header));
-        for (const Collection *collection : forest.shared) {
-            CollectionTreeRow row = rowOf(*collection, CollectionTreeRow::Kind::Shared, 0, in);
-            if (counts) {
-                row.count = counts->value(row.id, 0);
-            }
-            rows.push_back(std::move(row));
+        for (const int index : m_shared) {
+            rows.push_back(rowAt(index, CollectionTreeRow::Kind::Shared, 0));
         }
     }
     return rows;
 }
 
-} // namespace
+std::vector<CollectionTreeRow> CollectionTreeIndex::treeRows(const QStringList &expanded,
+                                                             const std::optional<QString> &selectedId) const {
+    const QSet<QString> open(expanded.cbegin(), expanded.cend());
+    return flatten(&open, selectedId, nullptr);
+}
+
+std::vector<CollectionTreeRow> CollectionTreeIndex::menuRows(const QHash<QString, int> &counts,
+                                                             const std::optional<QString> &selectedId) const {
+    std::vector<CollectionTreeRow> rows = flatten(nullptr, selectedId, &counts);
+    // The menu takes no drops.
+    for (CollectionTreeRow &row : rows) {
+        row.acceptsDrop = false;
+    }
+    return rows;
+}
 
 QString collectionIconByName(const QString &name) {
     static const QHash<QString, QString> glyphs{
@@ -173,20 +214,28 @@ QString collectionIconByName(const QString &name) {
 }
 
 std::vector<CollectionTreeRow> collectionTreeRows(const CollectionTreeInputs &inputs) {
-    return flatten(inputs, buildForest(inputs), false, nullptr);
+    if (inputs.collections == nullptr) {
+        return {};
+    }
+    return CollectionTreeIndex(*inputs.collections, inputs.ownerId)
+        .treeRows(inputs.expanded, inputs.selectedId);
 }
 
 std::vector<CollectionTreeRow> collectionMenuRows(const CollectionTreeInputs &inputs,
                                                   const QHash<QString, int> &counts) {
-    return flatten(inputs, buildForest(inputs), true, &counts);
+    if (inputs.collections == nullptr) {
+        return {};
+    }
+    return CollectionTreeIndex(*inputs.collections, inputs.ownerId).menuRows(counts, inputs.selectedId);
 }
 
 bool hasOwnCollections(const CollectionTreeInputs &inputs) {
     if (inputs.collections == nullptr) {
         return false;
     }
+    const std::string ownerId = inputs.ownerId.toStdString();
     return std::any_of(inputs.collections->begin(), inputs.collections->end(),
-                       [&inputs](const Collection &collection) { return isOwn(collection, inputs.ownerId); });
+                       [&ownerId](const Collection &collection) { return isOwn(collection, ownerId); });
 }
 
 } // namespace tavrin

@@ -12,6 +12,7 @@
 #include "models/collection.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -54,6 +55,39 @@ struct CollectionTreeInputs {
     QString ownerId;
     QStringList expanded;
     std::optional<QString> selectedId;
+};
+
+// The collection list prepared once per change of the list, the user or their rights: the forest
+// of the own collections, each row's texts and whether it takes drops. The panel's and the menu's
+// rows are then read from it on every selection, expansion or count change without going through
+// the list again.
+class CollectionTreeIndex {
+public:
+    CollectionTreeIndex() = default;
+    // `writable`: the collections the user may put cards into (their rows take drops); none when
+    // not given.
+    CollectionTreeIndex(const std::vector<Collection> &collections, const QString &ownerId,
+                        const std::vector<Collection> *writable = nullptr);
+
+    // The side panel's rows: the own tree as far as `expanded` opens it, then the shared section.
+    std::vector<CollectionTreeRow> treeRows(const QStringList &expanded,
+                                            const std::optional<QString> &selectedId) const;
+    // The menu's rows: the own tree fully expanded with the card counts (0 when absent), then the
+    // shared section.
+    std::vector<CollectionTreeRow> menuRows(const QHash<QString, int> &counts,
+                                            const std::optional<QString> &selectedId) const;
+    bool hasOwnCollections() const noexcept { return !m_roots.empty(); }
+
+private:
+    std::vector<CollectionTreeRow> flatten(const QSet<QString> *expanded,
+                                           const std::optional<QString> &selectedId,
+                                           const QHash<QString, int> *counts) const;
+
+    // Index-aligned with the list: each collection's row without its place in the tree.
+    std::vector<CollectionTreeRow> m_rows;
+    std::vector<std::vector<int>> m_children;
+    std::vector<int> m_roots;
+    std::vector<int> m_shared;
 };
 
 // The side panel's rows: the own tree as far as it is expanded, then the shared section when

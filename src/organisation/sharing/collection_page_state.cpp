@@ -74,14 +74,32 @@ void CollectionPageState::setCollectionId(const QString &id) {
     }
 }
 
+namespace {
+
+// An answer the page may show: a list that reloads or failed to reload has none.
+template <typename Value> bool answered(const Value &value) {
+    return value.hasValue() && !value.isLoading() && !value.hasError();
+}
+
+} // namespace
+
 void CollectionPageState::recompute() {
-    m_collection = m_sources.collections && !m_collectionId.isEmpty()
-                       ? m_sources.collections->find(m_collectionId.toStdString())
-                       : std::nullopt;
-    const std::optional<CollaboratorRole> role =
-        m_sources.sharedWithMe ? m_sources.sharedWithMe->roleOf(m_collectionId.toStdString()) : std::nullopt;
-    m_rights =
-        collectionPageRights(m_collection, m_sources.user ? m_sources.user->userId() : QString(), role);
+    const QString userId = m_sources.user ? m_sources.user->userId() : QString();
+    const bool sameShown = m_shownCollectionId == m_collectionId && m_shownUserId == userId;
+    m_shownCollectionId = m_collectionId;
+    m_shownUserId = userId;
+    // A membership that comes or goes (in any collection) reloads both lists: until their answer
+    // the page keeps what it shows instead of blanking to "Коллекция" without its buttons.
+    if (!sameShown || !m_sources.collections || answered(m_sources.collections->peek())) {
+        m_collection = m_sources.collections && !m_collectionId.isEmpty()
+                           ? m_sources.collections->find(m_collectionId.toStdString())
+                           : std::nullopt;
+    }
+    if (!sameShown || !m_sources.sharedWithMe || answered(m_sources.sharedWithMe->peek())) {
+        m_role = m_sources.sharedWithMe ? m_sources.sharedWithMe->roleOf(m_collectionId.toStdString())
+                                        : std::nullopt;
+    }
+    m_rights = collectionPageRights(m_collection, userId, m_role);
     emit changed();
 }
 

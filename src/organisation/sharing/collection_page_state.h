@@ -92,6 +92,10 @@ private:
     Sources m_sources;
     QString m_collectionId;
     std::optional<Collection> m_collection;
+    std::optional<CollaboratorRole> m_role;
+    // What m_collection and m_role were read for.
+    QString m_shownCollectionId;
+    QString m_shownUserId;
     CollectionPageRights m_rights;
     bool m_leaving = false;
 };

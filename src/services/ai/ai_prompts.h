@@ -11,6 +11,9 @@ namespace tavrin {
 
 // Source texts longer than this many UTF-16 code units reach the model as their first part.
 inline constexpr qsizetype aiSourceTextClip = 6000;
+// The longest question, in UTF-16 code units, the text-generation service accepts (it refuses a
+// longer one with 413).
+inline constexpr qsizetype aiQuestionMaxLength = 2000;
 // A first answer line of at most this many code units ending in ":" is a lead-in.
 inline constexpr qsizetype aiLeadInLineMax = 40;
 inline constexpr qsizetype aiSuggestedTagMaxLength = 30;

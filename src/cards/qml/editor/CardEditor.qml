@@ -26,6 +26,8 @@ FocusScope {
 
     objectName: "cardEditor"
     implicitWidth: 560
+    // Its body scrolls on its own between a fixed title and fixed buttons.
+    readonly property bool scrollsItself: true
     implicitHeight: 12 + header.implicitHeight + 8 + body.implicitHeight + footer.implicitHeight + 16
 
     CardEditorState {

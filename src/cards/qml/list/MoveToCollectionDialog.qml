@@ -16,6 +16,8 @@ Item {
 
     objectName: "moveToCollectionDialog"
     implicitWidth: 360
+    // Its list scrolls on its own under a fixed title; only the list is built row by row.
+    readonly property bool scrollsItself: true
     implicitHeight: Math.min(title.implicitHeight + 24 + 12 + rows.contentHeight + 16, 560)
 
     Text {

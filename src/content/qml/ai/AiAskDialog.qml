@@ -6,9 +6,9 @@ import Tavrin.Common
 import Tavrin.ContentCore
 
 // "Спросить у карточки": the questions asked so far with their answers, oldest first and scrolled
-// to the newest, above a one-line question field. Enter or the send button asks; while an answer
-// is awaited a small progress circle stands in for the button. The history lives as long as the
-// dialog.
+// to the newest, above a one-line question field of at most 2,000 characters. Enter or the send
+// button asks; while an answer is awaited a small progress circle stands in for the button. The
+// history lives as long as the dialog.
 FocusScope {
     id: dialog
 
@@ -91,6 +91,13 @@ FocusScope {
             objectName: "aiQuestionField"
             Layout.fillWidth: true
             placeholderText: "Вопрос по содержимому…"
+            // The service refuses a longer question: the field takes no more, and says so as the
+            // limit comes near.
+            maximumLength: askState.maxQuestionLength
+            supportingText: text.length >= askState.maxQuestionLength
+                            ? "Вопрос не длиннее " + askState.maxQuestionLength + " знаков"
+                            : text.length >= askState.maxQuestionLength * 0.9
+                              ? text.length + " / " + askState.maxQuestionLength + " знаков" : ""
             trailingIconName: askState.asking ? "" : "send"
             trailingTip: "Отправить"
             onAccepted: dialog.submit()

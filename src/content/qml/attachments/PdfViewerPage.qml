@@ -62,14 +62,31 @@ Item {
         pages.contentX = Math.max(0, Math.min(middleX * ratio - pages.width / 2, pages.contentWidth - pages.width))
     }
 
+    // The page moved to stays current while the view rests where the move left it, even when
+    // the end of the column keeps it from the top of the view (then a later page is most in view).
+    property int pinnedPage: 0
+    property real pinnedY: 0
+
     function goToPage(page, animated) {
-        const target = Math.min(Math.max(0, (page - 1) * root.stride), Math.max(0, pages.contentHeight - pages.height))
+        const target = Math.min(Math.max(0, (page - 1) * root.stride),
+                                Math.max(0, pages.contentHeight + pages.bottomMargin - pages.height))
+        root.pinnedPage = page
+        root.pinnedY = target
+        pdf.currentPage = page
         if (animated) {
             jump.to = target
             jump.restart()
         } else {
             pages.contentY = target
         }
+    }
+    function followView() {
+        if (root.pinnedPage > 0 && (jump.running || Math.abs(pages.contentY - root.pinnedY) < 1)) {
+            pdf.currentPage = root.pinnedPage
+            return
+        }
+        root.pinnedPage = 0
+        pdf.followView(pages.contentY, pages.height, root.cellHeight, pages.spacing, pages.topMargin, pages.bottomMargin)
     }
 
     Shortcut {
@@ -169,7 +186,8 @@ Item {
                 pageNumber: index + 1
             }
         }
-        onContentYChanged: pdf.currentPage = Math.floor((contentY + originY * 0 + height / 3) / root.stride) + 1
+        onContentYChanged: root.followView()
+        onHeightChanged: root.followView()
 
         WheelHandler {
             acceptedModifiers: Qt.ControlModifier
@@ -182,6 +200,7 @@ Item {
             property: "contentY"
             duration: 200
             easing.type: Easing.InOutQuad
+            onStopped: root.followView()
         }
     }
     Column {

@@ -18,6 +18,8 @@ Item {
 
     objectName: "autoTagRuleEditor"
     implicitWidth: 560
+    // Its whole form scrolls on its own.
+    readonly property bool scrollsItself: true
     implicitHeight: column.implicitHeight + 24
 
     RuleEditorState { id: editorState }

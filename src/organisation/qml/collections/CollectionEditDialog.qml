@@ -17,6 +17,8 @@ Item {
     signal finished(var result)
 
     objectName: "collectionEditDialog"
+    // Its body scrolls on its own between a fixed title and fixed buttons.
+    readonly property bool scrollsItself: true
     implicitHeight: titleText.implicitHeight + scroller.contentHeight + actions.implicitHeight + 24 + 16 + 16 + 24
     implicitWidth: 448
 

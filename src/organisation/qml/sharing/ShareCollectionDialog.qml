@@ -17,6 +17,8 @@ Item {
 
     objectName: "shareCollectionDialog"
     implicitWidth: 528
+    // Its body scrolls on its own between a fixed title and fixed buttons.
+    readonly property bool scrollsItself: true
     implicitHeight: share.found ? titleText.implicitHeight + scroller.contentHeight + closeButton.implicitHeight + 24 + 16 + 16 + 24
                                 : unavailable.implicitHeight + 48
 

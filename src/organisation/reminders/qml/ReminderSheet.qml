@@ -18,6 +18,8 @@ Item {
     objectName: "reminderSheet"
     implicitWidth: 420
     // The actions stay in view below the scrolling part.
+    // Its body scrolls on its own between a fixed title and fixed buttons.
+    readonly property bool scrollsItself: true
     implicitHeight: column.implicitHeight + 24 + actions.implicitHeight + 32
 
     ReminderSheetState {

@@ -201,6 +201,33 @@ Item {
             waitClosed("aiAskDialog")
         }
 
+        // The field takes what the service accepts and no more, and says so; a question of the
+        // full length is answered.
+        function test_6b_longQuestionIsCappedAtWhatTheServiceTakes() {
+            const id = articleCard()
+            const shown = openCard(id)
+            mouseClick(findChild(shown.panel, "aiAskChip"))
+            const dialog = waitForDialog("aiAskDialog")
+            const frame = findChild(dialog, "aiQuestionField")
+            const field = findChild(dialog, "aiQuestionFieldInput")
+            compare(dialog.askState.maxQuestionLength, 2000)
+            compare(frame.supportingText, "")
+            field.text = "Что пчёлы делают из нектара? " + "мёд ".repeat(450)
+            compare(frame.supportingText, field.text.length + " / 2000 знаков")
+            field.text = "Что пчёлы делают из нектара? " + "мёд ".repeat(700)
+            compare(field.text.length, 2000)
+            compare(frame.supportingText, "Вопрос не длиннее 2000 знаков")
+            verify(!dialog.askState.submitQuestion("в".repeat(2001)))
+            compare(dialog.askState.history.count, 0)
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog.askState.history, "count", 1, 20000)
+            const answer = dialog.askState.history.data(dialog.askState.history.index(0, 0), Qt.UserRole + 2)
+            verify(answer.indexOf("Не удалось") < 0 && answer.indexOf("AI-сервер") < 0, answer)
+            mouseClick(findChild(dialog, "aiAskCloseButton"))
+            waitClosed("aiAskDialog")
+        }
+
         function test_7_unreachableServiceIsReported() {
             const id = articleCard()
             const shown = openCard(id)
@@ -286,6 +313,8 @@ Item {
                 for (const width of [1000, 360]) {
                     root.width = width
                     win.width = width
+                    root.height = width === 360 ? 640 : 800
+                    win.height = root.height
                     const shown = openCard(id)
                     const flick = findChild(shown.page, "cardDetailView")
                     const y = shown.panel.mapToItem(flick.contentItem, 0, 0).y
@@ -319,6 +348,9 @@ Item {
                     field.text = "Сколько ячеек в сотах?"
                     wait(400)
                     AiBackend.shoot(shown.page, "ai-ask-" + width + "-" + theme)
+                    field.text = "Что пчёлы делают из нектара? " + "мёд ".repeat(700)
+                    wait(300)
+                    AiBackend.shoot(shown.page, "ai-ask-limit-" + width + "-" + theme)
                     mouseClick(findChild(dialog, "aiAskCloseButton"))
                     waitClosed("aiAskDialog")
                     shown.page.destroy()
@@ -326,6 +358,8 @@ Item {
             }
             root.width = 1000
             win.width = 1000
+            root.height = 800
+            win.height = 800
             AiBackend.setDark(false)
         }
     }

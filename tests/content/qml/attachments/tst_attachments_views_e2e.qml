@@ -298,6 +298,22 @@ Item {
             compare(viewer.zoom, 1)
             pagesView.contentY = 0
 
+            // Scrolled to the end, the last page is current; a move to the page before it keeps
+            // that one current though the end of the column keeps it from the top of the view.
+            pagesView.positionViewAtEnd()
+            tryCompare(viewer.pdfState, "currentPage", 12)
+            compare(findChild(viewer, "pdfPageBar").text, "Страница 12 из 12")
+            viewer.goToPage(11, false)
+            compare(viewer.pdfState.currentPage, 11)
+            viewer.goToPage(12, false)
+            compare(findChild(viewer, "pdfPageBar").text, "Страница 12 из 12")
+            // A scroll of the user's own makes the page most in view current again.
+            viewer.goToPage(11, false)
+            pagesView.contentY -= 40
+            tryCompare(viewer.pdfState, "currentPage", 11)
+            pagesView.contentY = 0
+            tryCompare(viewer.pdfState, "currentPage", 1)
+
             // A highlight on page 3.
             viewer.goToPage(3, false)
             tryCompare(viewer.pdfState, "currentPage", 3)
@@ -386,6 +402,7 @@ Item {
                 const theme = d === 1 ? "dark" : "light"
                 for (let w = 0; w < widths.length; ++w) {
                     root.width = widths[w]
+                    root.height = widths[w] === 360 ? 640 : 800
                     const suffix = theme + "-" + widths[w]
                     const container = Dialogs.openAdaptive(sidePanelComponent, { cardId: Fixture.cardId }, null)
                     let panel = null
@@ -393,6 +410,12 @@ Item {
                     tryVerify(function () { return findAllThumbnails(panel).filter(function (t) { return t.showsPage || t.showsPicture }).length >= 2 }, 15000)
                     wait(400)
                     grabImage(root).save(Fixture.shotsDir + "/panel-" + suffix + ".png")
+                    // Taller than the window: the panel scrolls to its last file.
+                    const scroller = container.contentItem.objectName === "popupScroller"
+                                     ? container.contentItem : findChild(container.contentItem, "popupScroller")
+                    scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+                    wait(200)
+                    grabImage(root).save(Fixture.shotsDir + "/panel-end-" + suffix + ".png")
                     container.close()
                     tryVerify(function () { return findChild(host, "attachmentsPanel") === null })
 
@@ -428,6 +451,7 @@ Item {
             }
             Fixture.setDark(false)
             root.width = 900
+            root.height = 800
         }
 
         function test_z_cleanUp() {
