@@ -3,6 +3,7 @@ import QtQuick
 import Tavrin.Theme
 import Tavrin.Common
 import Tavrin.Cards
+import Tavrin.Content
 import Tavrin.Organisation
 
 // Openers of the card editor and of the collection edit dialog.
@@ -62,7 +63,7 @@ QtObject {
     }
 
     property Component cardEditor: Component {
-        CardEditor {}
+        CardEditor { dictationButton: Component { DictationButton {} } }
     }
     property Component collectionEditor: Component {
         CollectionEditDialog {}
