@@ -8,10 +8,10 @@
 #include "platform/state/provider_scope.h"
 #include "services/ai/speech_to_text_client.h"
 
+#include <QAudioDevice>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
