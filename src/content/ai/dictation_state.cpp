@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -100,12 +101,14 @@ void DictationState::startRecording() {
             showMessage(QStringLiteral("Нет доступа к микрофону"));
             return;
         }
-        QString path = dictationFilePath(m_folder, QDateTime::currentMSecsSinceEpoch());
-        // Two presses within one millisecond would otherwise share a name.
-        for (qint64 later = QDateTime::currentMSecsSinceEpoch() + 1; QFileInfo::exists(path); ++later) {
-            path = dictationFilePath(m_folder, later);
+        // Each recording gets a name of its own, even two within one millisecond.
+        qint64 stamp = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastStamp + 1);
+        while (QFileInfo::exists(dictationFilePath(m_folder, stamp))) {
+            ++stamp;
         }
+        const QString path = dictationFilePath(m_folder, stamp);
         recorder().start(path);
+        m_lastStamp = stamp;
         m_path = path;
         m_limit.start();
         setState(true, false);

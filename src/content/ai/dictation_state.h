@@ -70,6 +70,7 @@ private:
     QString m_folder;
     QString m_path;
     QTimer m_limit;
+    qint64 m_lastStamp = 0;
     bool m_recording = false;
     bool m_transcribing = false;
 };
