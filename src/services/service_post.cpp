@@ -6,8 +6,18 @@
 
 namespace tavrin {
 
+namespace {
+
+// A reply stopped at its deadline is aborted in a queued call; the manager goes after it, never
+// under it.
+struct LaterDeleter {
+    void operator()(QNetworkAccessManager *network) const { network->deleteLater(); }
+};
+
+} // namespace
+
 QCoro::Task<std::optional<HttpResponse>> postToService(ServicePost post, HttpLimits limits) {
-    const auto network = std::make_unique<QNetworkAccessManager>();
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     QNetworkRequest request(post.url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, post.contentType);
     for (const auto &[name, value] : post.headers) {
