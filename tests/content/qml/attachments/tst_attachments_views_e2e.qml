@@ -398,6 +398,8 @@ Item {
             // Few rows, so that every menu opens inside the window.
             const panel = openPanel()
             removeAll(panel)
+            tryCompare(panel.panelState, "busy", false)
+            waitForRendering(panel)
             addFile(panel, "photo.PNG")
             addFile(panel, "Книга.pdf")
             let count = panel.panelState.count
