@@ -4,6 +4,7 @@ import Tavrin.Theme
 import Tavrin.Common
 import Tavrin.Cards
 import Tavrin.CardsCore
+import Tavrin.Content
 import Tavrin.Organisation
 
 // Openers of the card editor and of the collection edit dialog.
@@ -71,7 +72,7 @@ QtObject {
     }
 
     property Component cardEditor: Component {
-        CardEditor {}
+        CardEditor { dictationButton: Component { DictationButton {} } }
     }
     property Component collectionEditor: Component {
         CollectionEditDialog {}

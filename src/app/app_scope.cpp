@@ -15,6 +15,7 @@
 #include "content/import_export/import_export_state.h"
 #include "content/settings/ai_settings_provider.h"
 #include "content/settings/archive_on_save_provider.h"
+#include "content/settings/tool_services.h"
 #include "content/update/update_controller.h"
 #include "data/auth/auth_listener.h"
 #include "data/auth/auth_service.h"
@@ -104,6 +105,7 @@ AppScope::AppScope(Options options, QObject *parent)
         }
     });
     installAiProviders(options.ai);
+    installToolServices(options.ai, options.converter);
     installUpdates(options.update);
     showCardCountsInShell();
     showTrashCountInShell();
@@ -131,17 +133,34 @@ void AppScope::installUpdates(const UpdateConfig &config) {
         new UpdateController(new QNetworkAccessManager(this), m_snackBars, std::move(services), this));
 }
 
-// The AI settings and the client built from them. The client sends the signed-in user's access
-// token, read at each request.
-void AppScope::installAiProviders(const AiServiceConfig &config) {
-    m_aiSettings = provide(new AiSettingsNotifier(*m_preferences, config.baseUrl));
-    auto accessToken = [backend = QPointer<BackendClient>(m_backend)]() -> std::optional<QString> {
+// The signed-in user's access token as the operator's services want it, read at each request.
+UserAccessToken AppScope::userAccessToken() const {
+    return [backend = QPointer<BackendClient>(m_backend)]() -> std::optional<QString> {
         if (!backend || !backend->auth().session()) {
             return std::nullopt;
         }
         return backend->auth().session()->accessToken;
     };
-    m_aiClient = provide(new AiClientProvider(*m_aiSettings, config.token, std::move(accessToken)));
+}
+
+// The AI settings and the client built from them.
+void AppScope::installAiProviders(const AiServiceConfig &config) {
+    m_aiSettings = provide(new AiSettingsNotifier(*m_preferences, config.baseUrl));
+    m_aiClient = provide(new AiClientProvider(*m_aiSettings, config.token, userAccessToken()));
+}
+
+// The document converter and speech-to-text. Speech goes to the AI service of the build or the
+// env file, never to the `ai_endpoint` preference.
+void AppScope::installToolServices(const AiServiceConfig &ai, const ConverterServiceConfig &converter) {
+    DocumentConverterOptions converterOptions;
+    converterOptions.baseUrl = converter.baseUrl;
+    converterOptions.serviceToken = converter.token;
+    converterOptions.userAccessToken = userAccessToken();
+    SpeechToTextOptions speechOptions;
+    speechOptions.baseUrl = ai.baseUrl;
+    speechOptions.serviceToken = ai.token;
+    speechOptions.userAccessToken = userAccessToken();
+    provide(new ToolServices(std::move(converterOptions), std::move(speechOptions)));
 }
 
 // The side panel shows the counts and the number of upcoming reminders for the whole run: both

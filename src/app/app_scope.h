@@ -8,7 +8,9 @@
 #include "data/auth/user_scoped_providers.h"
 #include "platform/backend/backend_config.h"
 #include "platform/state/provider_scope.h"
+#include "services/ai/ai_client.h"
 #include "services/ai/ai_service_config.h"
+#include "services/conversion/converter_config.h"
 #include "services/update/update_config.h"
 
 #include <memory>
@@ -52,6 +54,8 @@ public:
         AiServiceConfig ai = AiServiceConfig::fromBuild();
         // The update host and the installed build; start-up may replace the host from the env file.
         UpdateConfig update = UpdateConfig::fromBuild();
+        // The document converter's address and credential; start-up may replace them likewise.
+        ConverterServiceConfig converter = ConverterServiceConfig::fromBuild();
     };
 
     explicit AppScope(Options options, QObject *parent = nullptr);
@@ -99,6 +103,8 @@ private:
     void connectReminders();
     void showTrashCountInShell();
     void installAiProviders(const AiServiceConfig &config);
+    void installToolServices(const AiServiceConfig &ai, const ConverterServiceConfig &converter);
+    UserAccessToken userAccessToken() const;
     void installUpdates(const UpdateConfig &config);
 
     std::unique_ptr<Preferences> m_preferences;

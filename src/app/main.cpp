@@ -64,11 +64,12 @@ struct Services {
     tavrin::BackendConfig backend;
     tavrin::AiServiceConfig ai;
     tavrin::UpdateConfig update;
+    tavrin::ConverterServiceConfig converter;
 };
 
 std::optional<Services> servicesConfig() {
     Services services{tavrin::BackendConfig::fromBuild(), tavrin::AiServiceConfig::fromBuild(),
-                      tavrin::UpdateConfig::fromBuild()};
+                      tavrin::UpdateConfig::fromBuild(), tavrin::ConverterServiceConfig::fromBuild()};
     std::optional<QString> problem;
     if (const QString envFile = qEnvironmentVariable("TAVRIN_BACKEND_ENV"); !envFile.isEmpty()) {
         const tavrin::EnvFileText env = tavrin::readEnvFile(envFile);
@@ -76,6 +77,7 @@ std::optional<Services> servicesConfig() {
         services.backend.applyEnvText(env.text);
         services.ai.applyEnvText(env.text);
         services.update.applyEnvText(env.text);
+        services.converter.applyEnvText(env.text);
     }
     if (!problem) {
         problem = services.backend.problem();
@@ -125,8 +127,8 @@ int main(int argc, char *argv[]) {
     }
 
     // The provider scope: made first because it owns the formatter and the services below.
-    tavrin::AppScope scope(
-        tavrin::AppScope::Options{preferencesFile, services->backend, services->ai, services->update});
+    tavrin::AppScope scope(tavrin::AppScope::Options{preferencesFile, services->backend, services->ai,
+                                                     services->update, services->converter});
 
     // 3. Russian everywhere: relative times, the locale of formatting and the toolkit's texts.
     tavrin::useRussianRelativeTime(scope.relativeTime());

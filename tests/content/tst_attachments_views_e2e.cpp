@@ -12,6 +12,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/rest_builder.h"
 #include "support/link_recorder.h"
+#include "support/loopback_http_server.h"
 #include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
@@ -81,6 +82,7 @@ public:
     tavrin::ThemeModeNotifier *m_theme = nullptr;
     tavrin::BackendClient *m_client = nullptr;
     std::string m_userId;
+    tavrin::test::LoopbackHttpServer *m_converter = nullptr;
 
     // A new card of the signed-in user; empty on failure.
     Q_INVOKABLE QString createCard(const QString &title) const {
@@ -109,6 +111,17 @@ public:
         }
     }
 
+    // How the converter service standing in for the operator's answers from now on: `status` with
+    // a small PDF body (or `size` bytes of it), after `delayMs`.
+    Q_INVOKABLE void answerConversions(int status, int delayMs, qint64 size = 0) {
+        tavrin::test::ScriptedResponse response{
+            status, {{"Content-Type", "application/octet-stream"}}, QByteArray("%PDF-1.4 converted")};
+        response.delay = std::chrono::milliseconds(delayMs);
+        response.streamedBodySize = size;
+        m_converter->setRoute("/convert", response);
+    }
+    Q_INVOKABLE int conversionRequests() const { return m_converter->requestCount("/convert"); }
+
     // A file of the test folder as a file URL.
     Q_INVOKABLE QUrl fileUrl(const QString &name) const { return QUrl::fromLocalFile(m_dir.filePath(name)); }
 
@@ -132,7 +145,12 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         const tavrin::test::LocalBackend backend = tavrin::test::LocalBackend::fromEnvironment();
-        m_scope = m_quick.createScope(backend.config);
+        // The converter service is not part of this backend yet: a loopback one stands in for it.
+        m_converter = std::make_unique<tavrin::test::LoopbackHttpServer>();
+        tavrin::AppScope::Options options{m_quick.preferencesFile(), backend.config};
+        options.converter = {QStringLiteral("http://127.0.0.1:%1").arg(m_converter->port()),
+                             QStringLiteral("c0ffee0123456789abcdef0123456789abcdef0123456789")};
+        m_scope = std::make_unique<tavrin::AppScope>(options);
         tavrin::BackendClient &client = m_scope->backend();
         const std::string userId =
             tavrin::test::initializeAndSignUp(client, tavrin::test::uniqueEmail(QStringLiteral("files")));
@@ -150,6 +168,8 @@ public slots:
         m_fixture->m_cardId = QString::fromStdString(inserted.value->at(0).at("id").get<std::string>());
         m_fixture->m_client = &client;
         m_fixture->m_userId = userId;
+        m_fixture->m_converter = m_converter.get();
+        m_fixture->answerConversions(200, 0);
         m_fixture->write(QStringLiteral("Книга.pdf"), makePdf(12));
         m_fixture->write(QStringLiteral("photo.PNG"), makePng());
         m_fixture->write(QStringLiteral("table.csv"), "name,count\nяблоки,3\n");
@@ -172,12 +192,14 @@ public slots:
     void cleanupTestCase() {
         m_scope.reset();
         m_fixture.reset();
+        m_converter.reset();
     }
 
 private:
     tavrin::test::QuickTestSetup m_quick;
     std::unique_ptr<tavrin::AppScope> m_scope;
     std::unique_ptr<AttachmentsFixture> m_fixture;
+    std::unique_ptr<tavrin::test::LoopbackHttpServer> m_converter;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_attachments_views_e2e, Setup)

@@ -12,6 +12,8 @@ FocusScope {
     property alias leadingIconName: frame.leadingIconName
     property alias trailingIconName: frame.trailingIconName
     property alias trailingTip: frame.trailingTip
+    property alias trailingComponent: frame.trailingComponent
+    readonly property alias trailingItem: frame.trailingItem
     property alias errorText: frame.errorText
     property alias supportingText: frame.supportingText
     property string placeholderText

@@ -16,6 +16,9 @@ Item {
     property string leadingIconName
     property string trailingIconName
     property string trailingTip
+    // A control of its own in the trailing place (instead of the trailing icon).
+    property Component trailingComponent: null
+    readonly property Item trailingItem: trailingLoader.item
     property string errorText
     property string supportingText
     property bool active: false
@@ -84,8 +87,8 @@ Item {
             id: contentArea
             anchors.left: leading.visible ? leading.right : parent.left
             anchors.leftMargin: leading.visible ? 16 : 16
-            anchors.right: trailing.visible ? trailing.left : parent.right
-            anchors.rightMargin: trailing.visible ? 4 : 16
+            anchors.right: trailing.visible ? trailing.left : trailingLoader.active ? trailingLoader.left : parent.right
+            anchors.rightMargin: trailing.visible || trailingLoader.active ? 4 : 16
             y: 8 + frame.labelSpace
             height: frame.editorHeight
         }
@@ -102,6 +105,15 @@ Item {
             tip: frame.trailingTip
             focusPolicy: Qt.NoFocus
             onClicked: frame.trailingClicked()
+        }
+
+        Loader {
+            id: trailingLoader
+            active: frame.trailingComponent !== null
+            sourceComponent: frame.trailingComponent
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            y: frame.multiline ? 4 : (parent.height - height) / 2
         }
 
         Rectangle {

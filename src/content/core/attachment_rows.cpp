@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "content/core/attachment_opening.h"
+#include "content/core/conversion_options.h"
 #include "data/attachments/attachment_files.h"
 
 namespace tavrin {
@@ -33,6 +34,7 @@ QVariantMap attachmentRow(const Attachment &attachment) {
         {QStringLiteral("canOpenInApp"), attachmentOpeningOf(attachment) == AttachmentOpening::InApp},
         {QStringLiteral("kind"), int(fileKindOf(attachment))},
         {QStringLiteral("thumbnail"), thumbnailOf(attachment)},
+        {QStringLiteral("convertible"), canConvertAttachment(attachment)},
     };
 }
 

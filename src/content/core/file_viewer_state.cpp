@@ -8,32 +8,11 @@
 #include "data/repository_error.h"
 #include "platform/backend/backend_client.h"
 #include "platform/state/provider_scope.h"
-
-#include <QBuffer>
-#include <QImageReader>
+#include "services/conversion/image_conversion.h"
 
 namespace tavrin {
 
-namespace {
-
-// A picture of at most this many pixels is decoded; a hostile file declaring more is refused
-// before its pixels are allocated.
-constexpr qint64 kMaxImagePixels = qint64(8192) * 8192;
-
-QImage decodeImage(const QByteArray &bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
-        return {};
-    }
-    return reader.read();
-}
-
-} // namespace
+namespace {} // namespace
 
 FileViewerState::FileViewerState(QObject *parent)
     : QObject(parent) {

@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A model's answer is a flat object; anything nested deeper is not one.
+// A service's answer is a flat object; anything nested deeper is not one.
 constexpr int kMaxAnswerDepth = 32;
 
 struct Request {
@@ -101,27 +101,31 @@ QByteArray aiGenerateBody(const QString &model, const QString &prompt) {
     return QByteArray::fromStdString(body.dump());
 }
 
-QString aiResponseText(const QByteArray &body) {
+QString answerMemberText(const QByteArray &body, const char *member, const std::string &subject) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(body);
     if (decoder.hasError()) {
-        throw std::runtime_error("AI answer is not UTF-8");
+        throw std::runtime_error(subject + " is not UTF-8");
     }
     if (!jsonDepthWithin(body, kMaxAnswerDepth)) {
-        throw std::runtime_error("AI answer nests too deep");
+        throw std::runtime_error(subject + " nests too deep");
     }
     const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        throw std::runtime_error("AI answer is not a JSON object");
+        throw std::runtime_error(subject + " is not a JSON object");
     }
-    const auto found = json.find("response");
+    const auto found = json.find(member);
     if (found == json.end() || found->is_null()) {
         return QString();
     }
     if (!found->is_string()) {
-        throw std::runtime_error("AI answer's response is not text");
+        throw std::runtime_error(subject + "'s " + member + " is not text");
     }
     return QString::fromStdString(found->get<std::string>()).trimmed();
+}
+
+QString aiResponseText(const QByteArray &body) {
+    return answerMemberText(body, "response", "AI answer");
 }
 
 bool aiUrlMayCarrySecrets(const QUrl &url) {

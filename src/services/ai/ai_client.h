@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -57,6 +58,8 @@ QByteArray aiGenerateBody(const QString &model, const QString &prompt);
 // std::runtime_error (not AiException) for a body that is not UTF-8, not a JSON object, nested
 // too deep, or whose `response` is not text.
 QString aiResponseText(const QByteArray &body);
+// The same reading of another member of a service's JSON answer; the errors name `subject`.
+QString answerMemberText(const QByteArray &body, const char *member, const std::string &subject);
 
 // Whether a request to `url` may carry the secrets: https, or http to a loopback address.
 bool aiUrlMayCarrySecrets(const QUrl &url);

@@ -19,6 +19,9 @@ FocusScope {
     // The colour around the cover preview, for its rounded corners.
     property color backdrop: Theme.surfaceContainerHigh
 
+    // The microphone button of the text field (dictation), given by the application.
+    property Component dictationButton: null
+
     // The first field takes the keyboard when the editor opens (Ctrl+N).
     readonly property Item initialFocusItem: descriptionField
 
@@ -95,8 +98,15 @@ FocusScope {
                 maximumLines: 8
                 text: editorState.description
                 onTextChanged: editorState.description = text
-                // The dictation button's place; it appears with dictation.
-                trailingIconName: ""
+                trailingComponent: editor.dictationButton
+            }
+            // Recognised speech is added to the text, after one space when there is text.
+            Connections {
+                target: descriptionField.trailingItem
+                ignoreUnknownSignals: true
+                function onRecognized(text) {
+                    descriptionField.text = descriptionField.text === "" ? text : descriptionField.text + " " + text
+                }
             }
 
             AppTextField {

@@ -52,6 +52,18 @@ Item {
     }
 
     Component { id: deleteConfirmation; DeleteAttachmentDialog {} }
+    Component { id: conversionChooser; ConversionChooserDialog {} }
+
+    // The chooser of a conversion; a dismissed one starts nothing.
+    Connections {
+        target: filesState
+        function onChooseConversion(attachmentId, options) {
+            Dialogs.openDialog(conversionChooser, { options: options }, function (index) {
+                if (typeof index === "number")
+                    filesState.convertAttachment(attachmentId, index)
+            })
+        }
+    }
 
     ColumnLayout {
         id: column
@@ -223,8 +235,9 @@ Item {
                             MenuItem {
                                 objectName: "attachmentConvertItem"
                                 text: "Конвертировать"
-                                visible: filesState.canConvert(row.modelData.id)
+                                visible: row.modelData.convertible === true
                                 height: visible ? implicitHeight : 0
+                                onTriggered: filesState.requestConversion(row.modelData.id)
                             }
                             MenuItem {
                                 objectName: "attachmentDeleteItem"

@@ -170,8 +170,9 @@ Item {
             addFile(panel, "broken.json")
             addFile(panel, "notes.md")
 
-            // No conversion yet: the menu never offers it.
-            verify(!panel.panelState.canConvert(rowNamed(panel, "Книга.pdf").id))
+            // The menu offers conversion for documents and pictures, not for an archive.
+            verify(panel.panelState.canConvert(rowNamed(panel, "Книга.pdf").id))
+            verify(!panel.panelState.canConvert(rowNamed(panel, "archive.zip").id))
 
             // A ZIP goes to the outside application through its signed address.
             panel.panelState.openAttachment(rowNamed(panel, "archive.zip").id)
@@ -190,7 +191,7 @@ Item {
             const openItem = findChild(csvRow, "attachmentOpenItem")
             verify(openItem)
             tryVerify(function () { return openItem.visible })
-            verify(!findChild(csvRow, "attachmentConvertItem").visible)
+            verify(findChild(csvRow, "attachmentConvertItem").visible)
             mouseClick(openItem)
             let page = null
             tryVerify(function () { page = findChild(host, "fileViewerPage"); return page !== null }, 5000)
@@ -382,6 +383,100 @@ Item {
             page.close()
         }
 
+        // Opens the chooser for the file called `name` through its menu.
+        function openChooser(panel, name) {
+            let fileRow = null
+            const rows = findAll(panel, "attachmentRow", [])
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i].modelData.name === name)
+                    fileRow = rows[i]
+            }
+            verify(fileRow, name)
+            findChild(fileRow, "attachmentMenu").open()
+            const item = findChild(fileRow, "attachmentConvertItem")
+            tryVerify(function () { return item.visible })
+            // The menu's opening transition ends before the click.
+            wait(300)
+            mouseClick(item)
+            let chooser = null
+            tryVerify(function () { chooser = findChild(host, "conversionChooser"); return chooser !== null && chooser.visible }, 5000)
+            return chooser
+        }
+
+        function chooserLabels(chooser) {
+            const labels = []
+            for (let i = 0; findChild(chooser, "conversionOption" + i) !== null; ++i)
+                labels.push(findChild(chooser, "conversionOption" + i).headline)
+            return labels
+        }
+
+        function test_i_conversion() {
+            // Few rows, so that every menu opens inside the window.
+            const panel = openPanel()
+            removeAll(panel)
+            tryCompare(panel.panelState, "busy", false)
+            waitForRendering(panel)
+            addFile(panel, "photo.PNG")
+            addFile(panel, "Книга.pdf")
+            let count = panel.panelState.count
+
+            // A picture: re-encoded here; PNG is not offered for a PNG.
+            let chooser = openChooser(panel, "photo.PNG")
+            compare(chooserLabels(chooser), ["JPG", "GIF", "BMP"])
+            mouseClick(findChild(chooser, "conversionOption1"))
+            tryCompare(SnackBars, "text", "Создан photo.gif", 15000)
+            tryCompare(panel.panelState, "count", ++count, 15000)
+            tryCompare(panel.panelState, "busy", false)
+            const gif = rowNamed(panel, "photo.gif")
+            compare(gif.mime, "image/gif")
+            verify(gif.size > 0)
+            compare(Fixture.conversionRequests(), 0)
+
+            // Dismissing the chooser changes nothing.
+            SnackBars.show("before")
+            chooser = openChooser(panel, "photo.PNG")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return findChild(host, "conversionChooser") === null })
+            compare(panel.panelState.busy, false)
+            compare(panel.panelState.count, count)
+            compare(SnackBars.text, "before")
+
+            // A PDF: the converter service is asked for its text.
+            chooser = openChooser(panel, "Книга.pdf")
+            compare(chooserLabels(chooser), ["Текст (TXT)", "Картинки страниц (ZIP)"])
+            mouseClick(findChild(chooser, "conversionOption0"))
+            tryCompare(SnackBars, "text", "Создан Книга.txt", 15000)
+            tryCompare(panel.panelState, "count", ++count, 15000)
+            compare(rowNamed(panel, "Книга.txt").mime, "text/plain")
+            compare(Fixture.conversionRequests(), 1)
+
+            // Two at once: busy until both have ended, not when the first does.
+            Fixture.answerConversions(200, 2500)
+            panel.panelState.convertAttachment(rowNamed(panel, "Книга.pdf").id, 1)
+            panel.panelState.convertAttachment(rowNamed(panel, "photo.PNG").id, 2)
+            compare(panel.panelState.busy, true)
+            tryCompare(SnackBars, "text", "Создан photo.bmp", 15000)
+            compare(panel.panelState.busy, true)
+            verify(!findChild(panel, "addAttachmentArea").enabled)
+            tryCompare(SnackBars, "text", "Создан Книга_страницы.zip", 15000)
+            tryCompare(panel.panelState, "busy", false)
+            tryCompare(panel.panelState, "count", count + 2, 15000)
+            count += 2
+            compare(rowNamed(panel, "Книга_страницы.zip").mime, "application/zip")
+
+            // The service failing, and a result over the attachment limit, store nothing.
+            Fixture.answerConversions(500, 0)
+            panel.panelState.convertAttachment(rowNamed(panel, "Книга.pdf").id, 0)
+            tryCompare(SnackBars, "text", "Сервер конвертации вернул 500", 15000)
+            Fixture.answerConversions(200, 0, 26214401)
+            panel.panelState.convertAttachment(rowNamed(panel, "Книга.pdf").id, 0)
+            tryCompare(SnackBars, "text", "Результат конвертации слишком большой: 25.0 МБ. Максимум — 25.0 МБ.", 15000)
+            tryCompare(panel.panelState, "busy", false)
+            wait(300)
+            compare(panel.panelState.count, count)
+            Fixture.answerConversions(200, 0)
+        }
+
         // Only with TAVRIN_SHOTS: the panel with several kinds, the image viewer and the PDF viewer
         // with its highlights sheet, light and dark, 900 and 360 wide.
         function test_y_screenshots() {
@@ -410,6 +505,11 @@ Item {
                     tryVerify(function () { return findAllThumbnails(panel).filter(function (t) { return t.showsPage || t.showsPicture }).length >= 2 }, 15000)
                     wait(400)
                     grabImage(root).save(Fixture.shotsDir + "/panel-" + suffix + ".png")
+                    const chooser = openChooser(panel, "Книга.pdf")
+                    wait(300)
+                    grabImage(root).save(Fixture.shotsDir + "/chooser-" + suffix + ".png")
+                    chooser.finished(undefined)
+                    tryVerify(function () { return findChild(host, "conversionChooser") === null })
                     // Taller than the window: the panel scrolls to its last file.
                     const scroller = container.contentItem.objectName === "popupScroller"
                                      ? container.contentItem : findChild(container.contentItem, "popupScroller")
