@@ -146,6 +146,8 @@ Item {
             findChild(share, "copyInviteLink").clicked()
             tryVerify(function () { return SnackBars.currentId !== shown && SnackBars.text === "Ссылка скопирована" })
             shoot("share-dialog")
+            // The snack bar sits above the dialog and would take a click on the close button under it.
+            SnackBars.dismiss()
             mouseClick(findChild(share, "closeShareDialog"))
             tryVerify(function () { return findChild(Dialogs.host, "shareCollectionDialog") === null })
         }

@@ -39,6 +39,11 @@ Item {
                 if (openPages[i] && openPages[i].visible === true)
                     openPages[i].close()
             }
+            // A closing viewer still takes clicks until its exit transition ends.
+            for (let i = 0; i < openPages.length; ++i) {
+                const page = openPages[i]
+                tryVerify(function () { return !page || page.visible !== true }, 5000)
+            }
             openPages = []
         }
 
