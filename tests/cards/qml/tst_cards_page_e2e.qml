@@ -249,8 +249,13 @@ Item {
                 seen = at
                 return still
             }, 3000)
-            mouseClick(view.layout.itemAtIndex(1), 100, 10)
-            compare(page.listState.selectedIds.length, 2)
+            // A tap that lands while the list still settles only stops it: tap again until the
+            // second row is selected (a tap that did land ends the loop, so none is undone).
+            tryVerify(function () {
+                if (page.listState.selectedIds.length < 2)
+                    mouseClick(view.layout.itemAtIndex(1), 100, 10)
+                return page.listState.selectedIds.length === 2
+            }, 5000)
             const bar = findChild(page, "selectionActionBar")
             verify(bar.visible)
             compare(bar.count, 2)
