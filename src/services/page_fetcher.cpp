@@ -4,10 +4,12 @@
 #include "platform/http/http_deadline.h"
 #include "services/charset_decoding.h"
 
+#include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QScopedPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #ifndef TAVRIN_FAVICON_SERVICE_BASE
@@ -57,6 +59,23 @@ QNetworkRequest pageRequest(const QUrl &url) {
     return request;
 }
 
+// Decoding and parsing a page takes tens of milliseconds for a large one: a refresh of many
+// cards would stall the window if it ran here. The body is bounded by the fetch limit, so the
+// worker's time is too (a worker still running delays the application's exit).
+QFuture<PageMetadata> readPageOnWorker(QByteArray contentType, QByteArray body, QUrl url, QString faviconBase,
+                                       PageMetadata fallback) {
+    return QtConcurrent::run([contentType = std::move(contentType), body = std::move(body),
+                              url = std::move(url), faviconBase = std::move(faviconBase),
+                              fallback = std::move(fallback)]() {
+        try {
+            return pageMetadataFromHtml(decodeResponseBody(contentType, body), url, faviconBase);
+        } catch (...) {
+            // Exceptions do not cross QFuture: an unreadable page reads as "page unavailable".
+            return fallback;
+        }
+    });
+}
+
 // Everything by value: the coroutine owns its state whatever happens to the fetcher.
 QCoro::Task<PageMetadata> fetchPage(PageFetcherOptions options, QNetworkAccessManager *network,
                                     QString urlText) {
@@ -79,8 +98,10 @@ QCoro::Task<PageMetadata> fetchPage(PageFetcherOptions options, QNetworkAccessMa
         const HttpResponse response = co_await sendFollowingRedirects(network, url, std::move(request));
         if (!wantsBody(response.head) || response.bodySkipped)
             co_return fallback;
-        const QString text = decodeResponseBody(response.head.header("content-type"), response.body);
-        co_return pageMetadataFromHtml(text, url, options.faviconServiceBase);
+        QFuture<PageMetadata> reading = readPageOnWorker(response.head.header("content-type"), response.body,
+                                                         url, options.faviconServiceBase, fallback);
+        PageMetadata metadata = co_await reading;
+        co_return metadata;
     } catch (...) {
         // Any failure of any step reads as "page unavailable".
     }
