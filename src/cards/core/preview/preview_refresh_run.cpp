@@ -24,11 +24,10 @@ QCoro::Task<PageMetadata> fetchWithOwnClient(QString url) {
 } // namespace
 
 PreviewRefreshRun::PreviewRefreshRun(Parts parts, QObject *parent)
-    : QObject(parent)
+    : ProgressRun(parts.snackBars, parent)
     , m_repository(parts.repository)
     , m_cardList(parts.cardList)
     , m_counts(parts.counts)
-    , m_snackBars(parts.snackBars)
     , m_fetch(parts.fetch ? std::move(parts.fetch) : PageFetch(fetchWithOwnClient)) {}
 
 PreviewRefreshRun *PreviewRefreshRun::create(QQmlEngine *, QJSEngine *) {
@@ -44,7 +43,7 @@ void PreviewRefreshRun::start() {
 }
 
 QCoro::Task<> PreviewRefreshRun::startAsync() {
-    if (m_running) {
+    if (running()) {
         co_return;
     }
     // Counted as running from here, so that a second start while the cards load does nothing.
@@ -88,7 +87,7 @@ QCoro::Task<> PreviewRefreshRun::startAsync() {
     if (!self) {
         co_return;
     }
-    setProgress(false, m_done, m_total);
+    setProgress(false, done(), total());
     emit runFinished();
     if (m_counts) {
         m_counts->invalidate();
@@ -113,7 +112,7 @@ void PreviewRefreshRun::refreshCard(const QString &id) {
 
 QCoro::Task<> PreviewRefreshRun::refreshCardAsync(QString id) {
     const QPointer<PreviewRefreshRun> self(this);
-    const QPointer<SnackBarController> bars = m_snackBars;
+    const QPointer<SnackBarController> bars = snackBars();
     if (bars) {
         bars->show(QStringLiteral("Обновляю..."));
     }
@@ -155,22 +154,6 @@ QCoro::Task<> PreviewRefreshRun::refreshCardAsync(QString id) {
     if (bars) {
         bars->dismiss();
         bars->show(stored ? QStringLiteral("Обновлено") : QStringLiteral("Не удалось обновить"));
-    }
-}
-
-void PreviewRefreshRun::setProgress(bool running, int done, int total) {
-    if (running == m_running && done == m_done && total == m_total) {
-        return;
-    }
-    m_running = running;
-    m_done = done;
-    m_total = total;
-    emit progressChanged();
-}
-
-void PreviewRefreshRun::say(const QString &text) {
-    if (m_snackBars) {
-        m_snackBars->show(text);
     }
 }
 

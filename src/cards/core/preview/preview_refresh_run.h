@@ -5,6 +5,7 @@
 // the dialog; and the card page's "Обновить" of one card.
 
 #include "cards/core/preview/preview_refresh.h"
+#include "common/qml/progress_run.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -21,13 +22,10 @@ class CardListNotifier;
 class SectionCountsProvider;
 class SnackBarController;
 
-class PreviewRefreshRun : public QObject {
+class PreviewRefreshRun : public ProgressRun {
     Q_OBJECT
     QML_NAMED_ELEMENT(PreviewRefresh)
     QML_SINGLETON
-    Q_PROPERTY(bool running READ running NOTIFY progressChanged)
-    Q_PROPERTY(int done READ done NOTIFY progressChanged)
-    Q_PROPERTY(int total READ total NOTIFY progressChanged)
 
 public:
     struct Parts {
@@ -43,10 +41,6 @@ public:
     // The application scope's instance, for QML.
     static PreviewRefreshRun *create(QQmlEngine *, QJSEngine *);
 
-    bool running() const noexcept { return m_running; }
-    int done() const noexcept { return m_done; }
-    int total() const noexcept { return m_total; }
-
     // Starts a run unless one is going on.
     Q_INVOKABLE void start();
     QCoro::Task<> startAsync();
@@ -60,7 +54,6 @@ public:
     QCoro::Task<> refreshCardAsync(QString id);
 
 signals:
-    void progressChanged();
     // A run with cards to refresh began: the dialog shows.
     void runStarted();
     void runFinished();
@@ -68,18 +61,11 @@ signals:
     void cardRefreshed(const QString &id);
 
 private:
-    void setProgress(bool running, int done, int total);
-    void say(const QString &text);
-
     const CardRepository &m_repository;
     QPointer<CardListNotifier> m_cardList;
     QPointer<SectionCountsProvider> m_counts;
-    QPointer<SnackBarController> m_snackBars;
     PageFetch m_fetch;
-    bool m_running = false;
     bool m_cancelled = false;
-    int m_done = 0;
-    int m_total = 0;
 };
 
 } // namespace tavrin

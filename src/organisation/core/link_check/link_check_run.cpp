@@ -10,9 +10,8 @@ namespace tavrin {
 
 LinkCheckRun::LinkCheckRun(const CardRepository &repository, SnackBarController *snackBars,
                            LinkCheckSettings settings, QObject *parent)
-    : QObject(parent)
+    : ProgressRun(snackBars, parent)
     , m_repository(repository)
-    , m_snackBars(snackBars)
     , m_settings(settings) {}
 
 void LinkCheckRun::setMode(const QString &mode) {
@@ -37,7 +36,7 @@ QString LinkCheckRun::summary(const LinkCheckOutcome &outcome) {
 }
 
 QCoro::Task<> LinkCheckRun::startAsync() {
-    if (m_running) {
+    if (running()) {
         co_return;
     }
     setProgress(true, 0, 0);
@@ -72,26 +71,10 @@ QCoro::Task<> LinkCheckRun::startAsync() {
     if (!self) {
         co_return;
     }
-    m_hasRun = m_hasRun || m_total > 0;
-    setProgress(false, m_done, m_total);
+    m_hasRun = m_hasRun || total() > 0;
+    setProgress(false, done(), total());
     emit finished();
     say(failure ? describeError(failure, QStringLiteral("Ошибка проверки.")) : summary(outcome));
-}
-
-void LinkCheckRun::setProgress(bool running, int done, int total) {
-    if (running == m_running && done == m_done && total == m_total) {
-        return;
-    }
-    m_running = running;
-    m_done = done;
-    m_total = total;
-    emit progressChanged();
-}
-
-void LinkCheckRun::say(const QString &text) {
-    if (m_snackBars) {
-        m_snackBars->show(text);
-    }
 }
 
 } // namespace tavrin

@@ -5,6 +5,7 @@
 // than starting a second one. It also keeps the check mode the list is shown in, for as long as
 // the application runs.
 
+#include "common/qml/progress_run.h"
 #include "organisation/core/link_check/link_checker.h"
 
 #include <QCoro/QCoroTask>
@@ -18,13 +19,10 @@ namespace tavrin {
 class CardRepository;
 class SnackBarController;
 
-class LinkCheckRun : public QObject {
+class LinkCheckRun : public ProgressRun {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("kept by the application")
-    Q_PROPERTY(bool running READ running NOTIFY progressChanged)
-    Q_PROPERTY(int done READ done NOTIFY progressChanged)
-    Q_PROPERTY(int total READ total NOTIFY progressChanged)
     // A run has found cards to check since the application started.
     Q_PROPERTY(bool hasRun READ hasRun NOTIFY progressChanged)
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
@@ -33,9 +31,6 @@ public:
     LinkCheckRun(const CardRepository &repository, SnackBarController *snackBars,
                  LinkCheckSettings settings = {}, QObject *parent = nullptr);
 
-    bool running() const noexcept { return m_running; }
-    int done() const noexcept { return m_done; }
-    int total() const noexcept { return m_total; }
     bool hasRun() const noexcept { return m_hasRun; }
     QString mode() const { return m_mode; }
     // "standard", "strict" or "basic"; anything else is ignored.
@@ -53,22 +48,14 @@ public:
     static QString summary(const LinkCheckOutcome &outcome);
 
 signals:
-    void progressChanged();
     void modeChanged();
     // A run ended (well or not); the statuses it stored are in the backend.
     void finished();
 
 private:
-    void setProgress(bool running, int done, int total);
-    void say(const QString &text);
-
     const CardRepository &m_repository;
-    QPointer<SnackBarController> m_snackBars;
     LinkCheckSettings m_settings;
-    bool m_running = false;
     bool m_hasRun = false;
-    int m_done = 0;
-    int m_total = 0;
     QString m_mode = QStringLiteral("standard");
 };
 
