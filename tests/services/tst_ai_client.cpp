@@ -3,6 +3,7 @@
 #include "services/ai/ai_client.h"
 #include "services/ai/ai_service_config.h"
 #include "support/loopback_http_server.h"
+#include "support/run_to_end.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,23 +30,15 @@ struct Result {
 };
 
 template <typename T> Result settle(QCoro::Task<T> task) {
-    const auto wrapper = [](QCoro::Task<T> inner) -> QCoro::Task<Result> {
-        Result result;
-        try {
-            T value = co_await std::move(inner);
-            if constexpr (std::is_same_v<T, QStringList>) {
-                result.value = value.join(u'|');
-            } else {
-                result.value = value;
-            }
-        } catch (const AiException &e) {
-            result = Result{{}, e.message(), true, true};
-        } catch (const std::exception &e) {
-            result = Result{{}, QString::fromUtf8(e.what()), false, true};
-        }
-        co_return result;
-    };
-    return QCoro::waitFor(wrapper(std::move(task)));
+    auto settled = tavrin::test::settle<T, AiException>(std::move(task));
+    if (!settled.value) {
+        return Result{{}, settled.error, settled.ownException, true};
+    }
+    if constexpr (std::is_same_v<T, QStringList>) {
+        return Result{settled.value->join(u'|'), {}, false, false};
+    } else {
+        return Result{*settled.value, {}, false, false};
+    }
 }
 
 AiClientOptions optionsFor(const QString &baseUrl, std::optional<QString> userToken = std::nullopt,

@@ -4,6 +4,7 @@
 #include "services/conversion/converter_config.h"
 #include "services/conversion/document_converter.h"
 #include "support/loopback_http_server.h"
+#include "support/run_to_end.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,35 +15,12 @@ using namespace std::chrono_literals;
 using namespace tavrin;
 using tavrin::test::LoopbackHttpServer;
 using tavrin::test::ScriptedResponse;
+using tavrin::test::settle;
 
 namespace {
 
 const QString converterToken = u"c0ffee0123456789abcdef0123456789abcdef0123456789"_s;
 const QString aiToken = u"0123456789abcdef0123456789abcdef0123456789abcdef"_s;
-
-// What a call ended with: the value, or the error's text and whether it was the client's own.
-template <typename Value> struct Result {
-    std::optional<Value> value;
-    QString error;
-    bool ownException = false;
-};
-
-template <typename Value, typename OwnException> Result<Value> settle(QCoro::Task<Value> task) {
-    const auto wrapper = [](QCoro::Task<Value> inner) -> QCoro::Task<Result<Value>> {
-        Result<Value> result;
-        try {
-            Value value = co_await std::move(inner);
-            result.value = std::move(value);
-        } catch (const OwnException &e) {
-            result.error = e.message();
-            result.ownException = true;
-        } catch (const std::exception &e) {
-            result.error = QString::fromUtf8(e.what());
-        }
-        co_return result;
-    };
-    return QCoro::waitFor(wrapper(std::move(task)));
-}
 
 QString baseOf(const LoopbackHttpServer &server) {
     return u"http://127.0.0.1:%1"_s.arg(server.port());

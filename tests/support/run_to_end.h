@@ -4,6 +4,7 @@
 // task throws, so the task is awaited inside a wrapper that catches and reports the error text.
 
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <exception>
 #include <optional>
 #include <string>
@@ -26,6 +27,31 @@ template <typename T> Outcome<T> runToEnd(QCoro::Task<T> task) {
         } catch (...) {
             co_return Outcome<T>{std::nullopt, "unknown exception"};
         }
+    };
+    return QCoro::waitFor(wrapper(std::move(task)));
+}
+
+// The same for a client whose own exception carries a message for the user: the value, or the
+// error's text and whether it was the client's own exception.
+template <typename T> struct Settled {
+    std::optional<T> value;
+    QString error;
+    bool ownException = false;
+};
+
+template <typename T, typename OwnException> Settled<T> settle(QCoro::Task<T> task) {
+    const auto wrapper = [](QCoro::Task<T> inner) -> QCoro::Task<Settled<T>> {
+        Settled<T> result;
+        try {
+            T value = co_await std::move(inner);
+            result.value = std::move(value);
+        } catch (const OwnException &e) {
+            result.error = e.message();
+            result.ownException = true;
+        } catch (const std::exception &e) {
+            result.error = QString::fromUtf8(e.what());
+        }
+        co_return result;
     };
     return QCoro::waitFor(wrapper(std::move(task)));
 }
