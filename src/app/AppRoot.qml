@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import Tavrin.Theme
 import Tavrin.AppCore
 import Tavrin.Common
+import Tavrin.CardsCore
 
 // The only view above the router: window, theme, locale and the hosts of snack bars and
 // dialogs.
@@ -70,6 +71,14 @@ ApplicationWindow {
                 return top < tip.implicitHeight + 8 ? item.height + 4 : -tip.implicitHeight - 4
             }
         }
+    }
+
+    // The refresh of missing previews shows its progress wherever it was started (the settings
+    // tile, or a bookmark import). The editors' singleton is only made on its first use, so the
+    // window, which is always there, listens.
+    Connections {
+        target: PreviewRefresh
+        function onRunStarted() { Editors.showPreviewRefreshProgress() }
     }
 
     DialogHost { }

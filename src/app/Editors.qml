@@ -63,12 +63,10 @@ QtObject {
         return Dialogs.openAdaptive(placeholder, { title: title }, null)
     }
 
-    // The refresh of missing previews shows its progress wherever it was started (the settings
-    // tile, or a bookmark import).
+    // The progress of the refresh of missing previews (opened by the window when a run starts).
     property Component previewRefreshDialog: Component { PreviewRefreshDialog {} }
-    property Connections previewRefreshStarts: Connections {
-        target: PreviewRefresh
-        function onRunStarted() { Dialogs.openDialog(previewRefreshDialog, {}, null) }
+    function showPreviewRefreshProgress() {
+        return Dialogs.openDialog(previewRefreshDialog, {}, null)
     }
 
     property Component cardEditor: Component {

@@ -4,6 +4,7 @@ import QtTest
 import Tavrin.Theme
 import Tavrin.Common
 import Tavrin.App
+import Tavrin.CardsCore
 
 Item {
     id: root
@@ -97,6 +98,18 @@ Item {
             tryCompare(bar, "opacity", 0)
             keyClick(Qt.Key_Escape)
             tryCompare(container, "opened", false)
+        }
+
+        // A refresh of all previews shows its progress wherever it was started, also when no
+        // editor or dialog was opened before it (the bookmark import starts one, too).
+        function test_previewRefreshShowsItsProgress() {
+            const window = createTemporaryObject(rootComponent, root, { width: 900 })
+            PreviewRefresh.runStarted()
+            let dialog = null
+            tryVerify(function () { dialog = findChild(window.contentItem.Overlay.overlay, "previewRefreshDialog"); return dialog !== null })
+            verify(findChild(dialog, "cancelPreviewRefresh").visible)
+            mouseClick(findChild(dialog, "backgroundPreviewRefresh"))
+            tryVerify(function () { return findChild(window.contentItem.Overlay.overlay, "previewRefreshDialog") === null })
         }
 
         function test_dialogOrSheetByWidth_data() {

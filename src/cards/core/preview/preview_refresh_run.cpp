@@ -44,6 +44,11 @@ void PreviewRefreshRun::start() {
 
 QCoro::Task<> PreviewRefreshRun::startAsync() {
     if (running()) {
+        // The tile pressed again after "В фоне": the run going on shows its progress again
+        // rather than nothing at all. Once cancelled it ends within one batch.
+        if (total() > 0 && !m_cancelled) {
+            emit runStarted();
+        }
         co_return;
     }
     // Counted as running from here, so that a second start while the cards load does nothing.

@@ -41,7 +41,7 @@ public:
     // The application scope's instance, for QML.
     static PreviewRefreshRun *create(QQmlEngine *, QJSEngine *);
 
-    // Starts a run unless one is going on.
+    // Starts a run unless one is going on (then shows that run's progress).
     Q_INVOKABLE void start();
     QCoro::Task<> startAsync();
     // "Отмена": the batch in flight finishes, no further one starts.
@@ -54,7 +54,7 @@ public:
     QCoro::Task<> refreshCardAsync(QString id);
 
 signals:
-    // A run with cards to refresh began: the dialog shows.
+    // A run with cards to refresh began, or a start was asked during one: the dialog shows.
     void runStarted();
     void runFinished();
     // "Обновить" of that card stored its new preview.
