@@ -39,6 +39,7 @@ private slots:
     void invalidateWhileWatchedRefetchesKeepingData();
     void invalidateUnwatchedDropsTheValue();
     void supersededResultIsDropped();
+    void invalidationsInFlightMakeOneMoreRead();
     void futureAwaitsTheValue();
     void autoDisposeOnLastRelease();
     void familyMakesOneProviderPerKeyAndForgetsDisposed();
@@ -119,6 +120,29 @@ void TstState::supersededResultIsDropped() {
     QTest::qWait(150);
     QCOMPARE(provider.peek().value(), 222);
     QCOMPARE(changed.count(), 1);
+}
+
+void TstState::invalidationsInFlightMakeOneMoreRead() {
+    // A run of writes invalidates many times while a read is in flight: one more read follows
+    // it, started after the last change, and its answer is the one kept.
+    int calls = 0;
+    FutureProvider<int> provider([&calls]() { return delayed(++calls * 10, 30); });
+    provider.acquire();
+    provider.value();
+    for (int i = 0; i < 5; ++i) {
+        provider.invalidate();
+        QTest::qWait(2);
+    }
+    QCOMPARE(calls, 1);
+    QSignalSpy settled(&provider, &ProviderBase::settled);
+    QVERIFY(settled.wait());
+    QCOMPARE(calls, 2);
+    QCOMPARE(provider.peek().value(), 20);
+    QCOMPARE(settled.count(), 1);
+    provider.invalidate(); // nothing in flight: at once
+    QCOMPARE(calls, 3);
+    QVERIFY(settled.wait());
+    QCOMPARE(provider.peek().value(), 30);
 }
 
 void TstState::futureAwaitsTheValue() {

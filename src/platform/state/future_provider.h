@@ -64,7 +64,9 @@ public:
     }
 
     // While watched, recomputes at once and keeps the old data on screen meanwhile; otherwise
-    // drops the value so that the next read computes it.
+    // drops the value so that the next read computes it. Invalidations while a computation is in
+    // flight make one more computation once it ends, not one each: a run of many writes (each
+    // invalidating) would otherwise start as many reads, all but the last thrown away.
     void invalidate() override {
         ++m_generation;
         if (watchers() > 0) {
@@ -77,6 +79,7 @@ public:
     // Sets data directly, e.g. after a write whose result is known.
     void setData(T data) {
         ++m_generation;
+        m_rerun = false;
         m_started = true;
         m_value = AsyncValue<T>::data(std::move(data));
         emit changed();
@@ -91,6 +94,7 @@ protected:
 
 private:
     void reset() {
+        m_rerun = false;
         const bool hadState = m_started;
         m_started = false;
         m_value = AsyncValue<T>::loading();
@@ -105,11 +109,18 @@ private:
         m_started = true;
         m_value = m_value.toLoading();
         emit changed();
+        if (m_inFlight) {
+            // The answer in flight may predate the change: it is dropped, and read once more.
+            ++m_generation;
+            m_rerun = true;
+            return;
+        }
         run(++m_generation);
     }
 
     QCoro::Task<> run(quint64 generation) {
         QPointer<ProviderBase> self(this);
+        m_inFlight = true;
         Compute compute = m_compute;
         std::optional<T> result;
         std::exception_ptr failure;
@@ -124,7 +135,16 @@ private:
             failure = std::current_exception();
             failureText = QStringLiteral("Unknown error");
         }
-        if (!self || generation != m_generation) {
+        if (!self) {
+            co_return;
+        }
+        m_inFlight = false;
+        if (m_rerun && !m_destroying) {
+            m_rerun = false;
+            run(++m_generation);
+            co_return;
+        }
+        if (generation != m_generation) {
             co_return; // disposed, invalidated or superseded meanwhile
         }
         m_value = result ? AsyncValue<T>::data(std::move(*result))
@@ -137,6 +157,9 @@ private:
     AsyncValue<T> m_value = AsyncValue<T>::loading();
     bool m_started = false;
     bool m_destroying = false;
+    // A computation is running; m_rerun: one more is due when it ends.
+    bool m_inFlight = false;
+    bool m_rerun = false;
     quint64 m_generation = 0;
 };
 
