@@ -15,6 +15,7 @@
 #include "support/quick_test_setup.h"
 #include "support/run_to_end.h"
 #include "support/signed_up_client.h"
+#include "test_account.h"
 
 #include <QAbstractItemModel>
 #include <QQmlEngine>
@@ -33,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(Tavrin_CardsPlugin)
 
 using namespace tavrin;
 using namespace tavrin::test;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -67,8 +69,10 @@ class EditorBackend : public QObject {
     Q_PROPERTY(QString shotsDir READ shotsDir CONSTANT)
 
 public:
-    EditorBackend(AppScope &scope, BackendProxy &proxy, LoopbackHttpServer &pages, std::shared_ptr<int> calls)
+    EditorBackend(AppScope &scope, LocalBackend backend, BackendProxy &proxy, LoopbackHttpServer &pages,
+                  std::shared_ptr<int> calls)
         : m_scope(scope)
+        , m_localBackend(std::move(backend))
         , m_proxy(proxy)
         , m_pages(pages)
         , m_calls(std::move(calls)) {}
@@ -107,6 +111,39 @@ public:
                !(*card.value)->fullText.value_or("").empty();
     }
 
+    // A card of another user in a collection shared with the signed-in user as `role`; its id,
+    // empty on failure.
+    Q_INVOKABLE QString sharedCard(const QString &role) {
+        try {
+            m_owners.push_back(TestAccount::create(m_localBackend, QStringLiteral("card-owner")));
+            TestAccount &owner = *m_owners.back();
+            const std::string collection = owner.insertCollection("Общая");
+            Json rows = Json::array({cardRow(0, "Чужая карточка")});
+            rows[0]["collection_id"] = collection;
+            const std::string card = owner.insertCards(rows).front();
+            const auto token =
+                runToEnd(owner.client()
+                             .rpc(QStringLiteral("create_invite_link"), Json{{"p_collection_id", collection},
+                                                                             {"p_role", role.toStdString()},
+                                                                             {"p_ttl_days", 1}})
+                             .execute());
+            if (!token.value || !token.value->is_string()) {
+                throw std::runtime_error("invite: " + token.error);
+            }
+            const auto joined = runToEnd(
+                m_scope.backend()
+                    .rpc(QStringLiteral("accept_invite"), Json{{"p_token", token.value->get<std::string>()}})
+                    .execute());
+            if (!joined.value) {
+                throw std::runtime_error("accept: " + joined.error);
+            }
+            return QString::fromStdString(card);
+        } catch (const std::exception &e) {
+            qWarning("sharedCard: %s", e.what());
+            return {};
+        }
+    }
+
     Q_INVOKABLE QVariantList column(QObject *model, const QString &role) const {
         QVariantList values;
         auto *items = qobject_cast<QAbstractItemModel *>(model);
@@ -122,6 +159,8 @@ public:
 
 private:
     AppScope &m_scope;
+    LocalBackend m_localBackend;
+    std::vector<std::unique_ptr<TestAccount>> m_owners;
     BackendProxy &m_proxy;
     LoopbackHttpServer &m_pages;
     std::shared_ptr<int> m_calls;
@@ -147,7 +186,7 @@ public slots:
         CardListNotifier::Hooks hooks = list.hooks();
         hooks.prepareNewCard = [calls = m_calls](Card card) { return countingHook(calls, std::move(card)); };
         list.setHooks(std::move(hooks));
-        m_backend = std::make_unique<EditorBackend>(*m_scope, *m_proxy, *m_pages, m_calls);
+        m_backend = std::make_unique<EditorBackend>(*m_scope, backend, *m_proxy, *m_pages, m_calls);
         qmlRegisterSingletonInstance("TavrinEditorTest", 1, 0, "EditorBackend", m_backend.get());
     }
 

@@ -220,6 +220,24 @@ Item {
             mouseClick(findChild(panel, "notesCloseButton"))
         }
 
+        // A member who may only read a shared card is offered no action the backend refuses:
+        // neither editing nor deleting it, nor adding files, favourites or reminders to it.
+        function test_3b_readOnlyMemberIsOfferedOnlyWhatTheyMayDo() {
+            const id = EditorBackend.sharedCard("viewer")
+            verify(id !== "")
+            const page = createTemporaryObject(cardPageComponent, root, { page: { parameters: { id: id } } })
+            tryCompare(page.pageState, "status", CardPageState.Ready, 15000)
+            compare(findChild(page, "cardTitle").text, "Чужая карточка")
+            compare(page.pageState.canEdit, false)
+            for (const name of ["editButton", "deleteButton", "addFileTile", "favoriteButton", "reminderTile"]) {
+                const item = findChild(page, name)
+                verify(item === null || !item.visible, name + " is offered")
+            }
+            // Notes are the member's own, on any card they can read.
+            verify(findChild(page, "addNoteTile").visible)
+            verify(findChild(page, "shareButton").visible)
+        }
+
         function test_4_notFound() {
             const page = createTemporaryObject(cardPageComponent, root,
                                                { page: { parameters: { id: "00000000-0000-0000-0000-000000000000" } } })

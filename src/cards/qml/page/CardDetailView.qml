@@ -215,6 +215,9 @@ Flickable {
             }
             ActionTile {
                 objectName: "addFileTile"
+                // Files are added by those who may change the card; the files themselves show
+                // on the page for everyone who reads it.
+                visible: view.pageState.canEdit
                 Layout.fillWidth: true
                 iconName: "attach_file"
                 label: "Добавить файл"
@@ -332,6 +335,8 @@ Flickable {
     Component {
         id: editDeleteBlock
         RowLayout {
+            // A member who may only read the card is offered neither (the backend refuses both).
+            property bool shown: view.pageState.canEdit
             spacing: 8
             OutlinedButton {
                 objectName: "editButton"
