@@ -343,10 +343,14 @@ Item {
             const trash = findChild(bar, "trashSelected")
             verify(trash.mapToItem(host, 0, 0).y >= snackBottom())
 
-            // Without the bar the snack bar goes back to the window's bottom (the host fills it).
+            // Without the bar the snack bar goes back above the navigation bar in a narrow window,
+            // to the window's bottom in a wide one (the host fills the window).
             CardSelection.clearCardSelection()
             tryVerify(function () { return !bar.visible })
-            tryVerify(function () { return Math.abs(snackBottom() - (window.height - 16)) < 1 }, 2000,
+            const navigation = findChild(window.contentItem, "bottomNavigation")
+            const bottomEdge = navigation.visible ? navigation.mapToItem(host, 0, 0).y : window.height
+            compare(navigation.visible, data.width <= 800)
+            tryVerify(function () { return Math.abs(snackBottom() - (bottomEdge - 16)) < 1 }, 2000,
                       "the snack bar stays lifted")
             SnackBars.dismiss()
         }

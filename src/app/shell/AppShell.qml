@@ -114,9 +114,14 @@ FocusScope {
             }
 
             BottomNavigation {
+                id: bottomNavigation
                 objectName: "bottomNavigation"
                 visible: !shell.wide
                 Layout.fillWidth: true
+                // Snack bars float above it, as above a page's selection bar.
+                onVisibleChanged: SnackBars.setBottomBarShown(bottomNavigation, visible)
+                Component.onCompleted: SnackBars.setBottomBarShown(bottomNavigation, visible)
+                Component.onDestruction: SnackBars.setBottomBarShown(bottomNavigation, false)
             }
         }
     }

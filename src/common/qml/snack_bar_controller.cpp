@@ -79,18 +79,34 @@ void SnackBarController::triggerAction() {
     }
 }
 
+QObject *SnackBarController::bottomBar() const {
+    for (auto bar = m_bottomBars.rbegin(); bar != m_bottomBars.rend(); ++bar) {
+        if (*bar) {
+            return bar->data();
+        }
+    }
+    return nullptr;
+}
+
 void SnackBarController::setBottomBarShown(QObject *bar, bool shown) {
-    if (!bar || (shown && m_bottomBar == bar) || (!shown && m_bottomBar != bar)) {
+    if (!bar) {
         return;
     }
-    disconnect(m_bottomBarGone);
-    m_bottomBar = shown ? bar : nullptr;
+    QObject *const before = bottomBar();
+    std::erase_if(m_bottomBars, [bar](const QPointer<QObject> &held) { return !held || held == bar; });
     if (shown) {
-        m_bottomBarGone = connect(bar, &QObject::destroyed, this, [this] {
-            m_bottomBar = nullptr;
-            emit bottomBarChanged();
-        });
+        m_bottomBars.emplace_back(bar);
+        // Once per bar: a second show only brings it back on top.
+        connect(bar, &QObject::destroyed, this, &SnackBarController::forgetGoneBottomBars,
+                Qt::UniqueConnection);
     }
+    if (bottomBar() != before) {
+        emit bottomBarChanged();
+    }
+}
+
+void SnackBarController::forgetGoneBottomBars() {
+    std::erase_if(m_bottomBars, [](const QPointer<QObject> &held) { return !held; });
     emit bottomBarChanged();
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <vector>
 
 class QQmlEngine;
 
@@ -62,9 +63,11 @@ public:
     // The user pressed the action: it runs once and the snack bar closes.
     Q_INVOKABLE void triggerAction();
 
-    QObject *bottomBar() const { return m_bottomBar.data(); }
-    // A bottom bar was shown or hidden (or is going away). Hiding a bar that is not the one held
-    // changes nothing, so a page leaving late cannot clear the bar of the page now shown.
+    // The bar along the bottom the snack bar keeps clear of: the one shown last of those shown
+    // now (a page's selection bar above the navigation bar, then the navigation bar again).
+    QObject *bottomBar() const;
+    // A bottom bar was shown or hidden (or is going away). Hiding a bar below the one on top
+    // leaves the top one, so a page leaving late cannot clear the bar of the page now shown.
     Q_INVOKABLE void setBottomBarShown(QObject *bar, bool shown);
 
 signals:
@@ -83,10 +86,11 @@ private:
 
     int present(Entry entry, int durationMs);
     void finish(CloseReason reason);
+    void forgetGoneBottomBars();
 
     Entry m_current;
-    QPointer<QObject> m_bottomBar;
-    QMetaObject::Connection m_bottomBarGone;
+    // Shown bottom bars, the last shown last; a bar destroyed unannounced reads as null.
+    std::vector<QPointer<QObject>> m_bottomBars;
     int m_lastId = 0;
     QTimer m_timer;
 };

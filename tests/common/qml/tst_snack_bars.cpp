@@ -99,6 +99,21 @@ void TstSnackBars::bottomBarIsTheOneShownNow() {
     QCOMPARE(bars.bottomBar(), nullptr);
     bars.setBottomBarShown(nullptr, true);
     QCOMPARE(bars.bottomBar(), nullptr);
+
+    // The navigation bar stays shown under a page's selection bar: when the selection bar goes,
+    // the snack bar keeps clear of the navigation bar again.
+    QObject navigation;
+    QObject selection;
+    bars.setBottomBarShown(&navigation, true);
+    bars.setBottomBarShown(&selection, true);
+    QCOMPARE(bars.bottomBar(), &selection);
+    bars.setBottomBarShown(&selection, false);
+    QCOMPARE(bars.bottomBar(), &navigation);
+    bars.setBottomBarShown(&selection, true);
+    bars.setBottomBarShown(&navigation, true); // shown again: on top
+    QCOMPARE(bars.bottomBar(), &navigation);
+    bars.setBottomBarShown(&navigation, false);
+    QCOMPARE(bars.bottomBar(), &selection);
 }
 
 QTEST_MAIN(TstSnackBars)
