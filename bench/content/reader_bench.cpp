@@ -266,13 +266,10 @@ int main(int argc, char **argv) {
             waitUntil([] { return false; }, 1500);
             save(&window, shots, QStringLiteral("fb2-%1").arg(dark ? u"dark" : u"light"));
             delete book;
-            QQuickItem *text = create(
-                engine, &window,
-                "import QtQuick\nimport Tavrin.Content\nimport Tavrin.ContentCore\n"
-                "Item { anchors.fill: parent\n"
-                "  PlainTextSource { id: source; form: PlainTextSource.Json }\n"
-                "  PlainTextView { anchors.fill: parent; text: source.text; errorText: source.errorText }\n"
-                "  function load(bytes) { source.bytes = bytes }\n}");
+            QQuickItem *text = create(engine, &window,
+                                      "import QtQuick\nimport Tavrin.Content\nimport Tavrin.ContentCore\n"
+                                      "PlainTextView { anchors.fill: parent; form: PlainTextDocument.Json\n"
+                                      "  function load(bytes) { root.bytes = bytes }\n  id: root }");
             const QByteArray json =
                 R"({"id":"5f1c","title":"Статья о чтении","tags":["книги","заметки"],)"
                 R"("meta":{"words":1843,"rating":4.5,"draft":false,"source":null},)"

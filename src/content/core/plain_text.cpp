@@ -3,9 +3,37 @@
 #include "common/json_depth.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace tavrin {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// At least how many bytes `value`, indented at `depth`, takes written with two spaces per level;
+// counting stops past `limit`.
+qsizetype prettyLengthAtLeast(const Json &value, qsizetype depth, qsizetype limit) {
+    if (value.is_string()) {
+        return qsizetype(value.get_ref<const std::string &>().size()) + 2;
+    }
+    if (!value.is_structured()) {
+        return 1;
+    }
+    // The brackets, and the closing one's indentation.
+    qsizetype length = 2 + 2 * depth + 1;
+    const qsizetype childIndent = 2 * (depth + 1);
+    for (auto item = value.begin(); item != value.end() && length <= limit; ++item) {
+        length += childIndent + 2 + prettyLengthAtLeast(item.value(), depth + 1, limit - length);
+        if (value.is_object()) {
+            length += qsizetype(item.key().size()) + 4;
+        }
+    }
+    return length;
+}
+
+} // namespace
 
 QString decodeUtf8Lossy(const QByteArray &bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -16,17 +44,17 @@ QString decodeUtf8Lossy(const QByteArray &bytes) {
     return text;
 }
 
-QString prettyPrintJson(const QByteArray &bytes, int maxDepth) {
+QString prettyPrintJson(const QByteArray &bytes, int maxDepth, qsizetype maxPrettyBytes) {
     const QString decoded = decodeUtf8Lossy(bytes);
     const QByteArray text = decoded.toUtf8();
     if (!jsonDepthWithin(text, maxDepth)) {
         return decoded;
     }
-    const auto document = nlohmann::ordered_json::parse(text.cbegin(), text.cend(), nullptr, false);
-    if (document.is_discarded()) {
+    const auto document = Json::parse(text.cbegin(), text.cend(), nullptr, false);
+    if (document.is_discarded() || prettyLengthAtLeast(document, 0, maxPrettyBytes) > maxPrettyBytes) {
         return decoded;
     }
-    const std::string pretty = document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string pretty = document.dump(2, ' ', false, Json::error_handler_t::replace);
     return QString::fromStdString(pretty);
 }
 
@@ -49,6 +77,65 @@ PlainTextContent plainTextFor(const QByteArray &input, PlainTextForm form) {
         break;
     }
     return {decodeUtf8Lossy(bytes), {}};
+}
+
+} // namespace tavrin
+
+namespace tavrin {
+
+std::vector<TextRow> splitIntoRows(const QString &text, qsizetype maxRowLength,
+                                   const std::atomic_bool *cancelled) {
+    std::vector<TextRow> rows;
+    const QChar *const begin = text.constData();
+    const qsizetype size = text.size();
+    const qsizetype rowLimit = std::max<qsizetype>(maxRowLength, 2);
+    const auto addLine = [&](qsizetype start, qsizetype end) {
+        while (end - start > rowLimit) {
+            qsizetype cut = start + rowLimit;
+            if (begin[cut - 1].isHighSurrogate() && begin[cut].isLowSurrogate()) {
+                --cut;
+            }
+            rows.push_back({quint32(start), quint32(cut - start)});
+            start = cut;
+        }
+        rows.push_back({quint32(start), quint32(end - start)});
+    };
+    qsizetype lineStart = 0;
+    quint32 lines = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = begin[i].unicode();
+        if (c != u'\n' && c != u'\r') {
+            continue;
+        }
+        addLine(lineStart, i);
+        if (c == u'\r' && i + 1 < size && begin[i + 1] == u'\n') {
+            ++i;
+        }
+        lineStart = i + 1;
+        if (cancelled && (++lines & 0xFFFF) == 0 && cancelled->load(std::memory_order_relaxed)) {
+            return rows;
+        }
+    }
+    if (lineStart < size) {
+        addLine(lineStart, size);
+    }
+    return rows;
+}
+
+PlainTextRows plainTextRowsFor(const QByteArray &bytes, PlainTextForm form, qsizetype maxRowLength,
+                               const std::atomic_bool *cancelled) {
+    PlainTextContent content = plainTextFor(bytes, form);
+    PlainTextRows laid;
+    if (!content.error.isEmpty() || (cancelled && cancelled->load())) {
+        laid.error = content.error;
+        return laid;
+    }
+    laid.rows = splitIntoRows(content.text, maxRowLength, cancelled);
+    for (const TextRow &row : laid.rows) {
+        laid.widestRow = std::max<qsizetype>(laid.widestRow, row.length);
+    }
+    laid.text = std::move(content.text);
+    return laid;
 }
 
 } // namespace tavrin

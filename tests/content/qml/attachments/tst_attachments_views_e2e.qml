@@ -207,13 +207,16 @@ Item {
             page.close()
 
             page = openViewer(rowNamed(panel, "nested.json"))
-            const json = findChild(page.contentItem, "plainText")
+            const json = findChild(page.contentItem, "plainTextView")
             verify(json)
-            compare(json.text, '{\n  "a": {\n    "b": [\n      1,\n      2\n    ]\n  },\n  "c": "текст"\n}')
+            tryCompare(json.document, "status", PlainTextDocument.Ready, 10000)
+            compare(json.document.text(), '{\n  "a": {\n    "b": [\n      1,\n      2\n    ]\n  },\n  "c": "текст"\n}')
             page.close()
 
             page = openViewer(rowNamed(panel, "broken.json"))
-            compare(findChild(page.contentItem, "plainText").text, "{\"a\": 1,, }")
+            const broken = findChild(page.contentItem, "plainTextView")
+            tryCompare(broken.document, "status", PlainTextDocument.Ready, 10000)
+            compare(broken.document.text(), "{\"a\": 1,, }")
             page.close()
 
             page = openViewer(rowNamed(panel, "notes.md"))
