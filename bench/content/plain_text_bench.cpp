@@ -1,15 +1,16 @@
 // The plain-text view of the file viewer on large text and JSON files (5 and 20 MB): the time
-// from the bytes in hand to the first frame that shows text, the longest pause of the UI thread
-// meanwhile (a 16 ms timer stands for the frames: a gap between its ticks is a frame the window
-// could not draw), and the longest frame while scrolling through the file: 200 steps of one
-// screen from the top, then 100 jumps across the whole file as a dragged scroll bar makes them,
-// then the end.
+// from the bytes in hand to the first frame that shows text and until the whole text is read, the
+// longest pause of the UI thread meanwhile (a 16 ms timer stands for the frames: a gap between
+// its ticks is a frame the window could not draw), and the longest frame while scrolling through
+// the whole file: 200 steps of one screen from the top, then 100 jumps across the whole file as a
+// dragged scroll bar makes them, then the end.
 //
 // Usage (under a display, e.g. xvfb-run -a -s '-screen 0 1280x1000x24'):
 //   bench_plain_text [sizes in MB, default 5 20]
 
 #include "app/app_scope.h"
 #include "bench_helpers.h"
+#include "bench_quick.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(Tavrin_ContentCorePlugin)
 Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
 
 using namespace tavrin;
+using tavrin::bench::createView;
 using tavrin::bench::findByName;
 using tavrin::bench::residentMiB;
 using tavrin::bench::waitUntil;
@@ -72,19 +74,6 @@ QByteArray jsonOf(qsizetype target) {
             R"("links":[{"href":"https://example.com/a","text":"first"},{"href":"https://example.com/b"}]}})";
     }
     return bytes + "]";
-}
-
-QQuickItem *create(QQmlEngine &engine, QQuickWindow *window, const QByteArray &qml) {
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/view.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item) {
-        qFatal("cannot create: %s", qPrintable(component.errorString()));
-    }
-    item->setParentItem(window->contentItem());
-    item->setSize(window->size());
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    return item;
 }
 
 // The longest gap between the ticks of a 16 ms timer while it runs.
@@ -132,12 +121,14 @@ void measure(QQmlEngine &engine, QQuickWindow *window, const char *kind, const Q
     const QByteArray qml = QByteArray("import QtQuick\nimport Tavrin.Content\nimport Tavrin.ContentCore\n"
                                       "PlainTextView { anchors.fill: parent; form: PlainTextDocument.") +
                            (json ? "Json" : "Text") + " }";
-    QQuickItem *view = create(engine, window, qml);
+    QQuickItem *view = createView(engine, window, qml);
     QQuickItem *flick = findByName(view, QStringLiteral("plainTextFlickable"));
     bool swapped = false;
     const auto connection =
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; });
+    QObject *document = view->property("document").value<QObject *>();
     qint64 firstFrame = 0;
+    qint64 whole = 0;
     qint64 worstWhileOpening = 0;
     {
         GapWatch gaps;
@@ -152,6 +143,9 @@ void measure(QQmlEngine &engine, QQuickWindow *window, const char *kind, const Q
         window->requestUpdate();
         waitUntil([&] { return swapped; }, 10'000);
         firstFrame = clock.elapsed();
+        // The rest of the file is read meanwhile; the window keeps drawing.
+        waitUntil([&] { return document->property("status").toInt() == 1; }, 120'000);
+        whole = clock.elapsed();
         worstWhileOpening = gaps.worst();
     }
     QObject::disconnect(connection);
@@ -175,8 +169,11 @@ void measure(QQmlEngine &engine, QQuickWindow *window, const char *kind, const Q
                                  *std::max_element(jumps.begin(), jumps.end()), double(toEnd)}));
     const auto stepSpread = tavrin::bench::spreadOf(steps);
     const auto jumpSpread = tavrin::bench::spreadOf(jumps);
-    std::printf("%-5s %5.1f MB  first frame %6lld ms  worst UI pause while opening %6lld ms  +%.0f MiB\n",
-                kind, bytes.size() / 1e6, qlonglong(firstFrame), qlonglong(worstWhileOpening), opened);
+    std::printf(
+        "%-5s %5.1f MB  first frame %5lld ms, whole text read %5lld ms, worst UI pause meanwhile %4lld ms, "
+        "+%.0f MiB, %d rows\n",
+        kind, bytes.size() / 1e6, qlonglong(firstFrame), qlonglong(whole), qlonglong(worstWhileOpening),
+        opened, flick->property("count").toInt());
     std::printf("      scrolling: page steps median %.0f / worst %.0f ms, jumps median %.0f / worst %.0f ms, "
                 "end %lld ms; worst frame %lld ms\n",
                 stepSpread.median, stepSpread.worst, jumpSpread.median, jumpSpread.worst, qlonglong(toEnd),

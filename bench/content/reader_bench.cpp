@@ -12,6 +12,7 @@
 #include "app/app_scope.h"
 #include "app/theme/theme_notifiers.h"
 #include "bench_helpers.h"
+#include "bench_quick.h"
 #include "common/html/document.h"
 #include "common/html/selector.h"
 #include "content/core/fb2_book.h"
@@ -57,6 +58,7 @@ Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
 #endif
 
 using namespace tavrin;
+using tavrin::bench::createView;
 using tavrin::bench::findByName;
 using tavrin::bench::residentMiB;
 using tavrin::bench::waitUntil;
@@ -119,20 +121,6 @@ qint64 timeToFrame(QQuickWindow *window, const std::function<void()> &change,
     const qint64 elapsed = clock.elapsed();
     QObject::disconnect(connection);
     return elapsed;
-}
-
-QQuickItem *create(QQmlEngine &engine, QQuickWindow *window, const QByteArray &qml) {
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/view.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item) {
-        qFatal("cannot create: %s", qPrintable(component.errorString()));
-    }
-    item->setParentItem(window->contentItem());
-    // Made without a parent, the anchors of the root found nothing to fill.
-    item->setSize(window->size());
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    return item;
 }
 
 ReaderPageState *openArticle(QQuickItem *page, const Article &article) {
@@ -238,9 +226,9 @@ int main(int argc, char **argv) {
             for (const int width : {900, 360}) {
                 for (const bool dark : {false, true}) {
                     window.resize(width, width == 900 ? 1000 : 760);
-                    QQuickItem *page =
-                        create(engine, &window,
-                               "import QtQuick\nimport Tavrin.Content\nReaderPage { anchors.fill: parent }");
+                    QQuickItem *page = createView(
+                        engine, &window,
+                        "import QtQuick\nimport Tavrin.Content\nReaderPage { anchors.fill: parent }");
                     ReaderPageState *state = openArticle(page, article);
                     if (dark) {
                         state->toggleTheme();
@@ -260,16 +248,17 @@ int main(int argc, char **argv) {
         window.resize(900, 1000);
         for (const bool dark : {false, true}) {
             scope.themeMode().setThemeMode(dark ? ThemeModeNotifier::Dark : ThemeModeNotifier::Light);
-            QQuickItem *book = create(
+            QQuickItem *book = createView(
                 engine, &window, "import QtQuick\nimport Tavrin.Content\nFb2View { anchors.fill: parent }");
             book->setProperty("bytes", fb2Book(200 * 1024));
             waitUntil([] { return false; }, 1500);
             save(&window, shots, QStringLiteral("fb2-%1").arg(dark ? u"dark" : u"light"));
             delete book;
-            QQuickItem *text = create(engine, &window,
-                                      "import QtQuick\nimport Tavrin.Content\nimport Tavrin.ContentCore\n"
-                                      "PlainTextView { anchors.fill: parent; form: PlainTextDocument.Json\n"
-                                      "  function load(bytes) { root.bytes = bytes }\n  id: root }");
+            QQuickItem *text =
+                createView(engine, &window,
+                           "import QtQuick\nimport Tavrin.Content\nimport Tavrin.ContentCore\n"
+                           "PlainTextView { anchors.fill: parent; form: PlainTextDocument.Json\n"
+                           "  function load(bytes) { root.bytes = bytes }\n  id: root }");
             const QByteArray json =
                 R"({"id":"5f1c","title":"Статья о чтении","tags":["книги","заметки"],)"
                 R"("meta":{"words":1843,"rating":4.5,"draft":false,"source":null},)"
@@ -290,9 +279,9 @@ int main(int argc, char **argv) {
     // Baseline: the archived HTML as it stands in a bare rich-text TextEdit.
     {
         const double before = residentMiB();
-        QQuickItem *edit = create(engine, &window,
-                                  "import QtQuick\nTextEdit { width: 720; textFormat: TextEdit.RichText; "
-                                  "wrapMode: TextEdit.Wrap; readOnly: true }");
+        QQuickItem *edit = createView(engine, &window,
+                                      "import QtQuick\nTextEdit { width: 720; textFormat: TextEdit.RichText; "
+                                      "wrapMode: TextEdit.Wrap; readOnly: true }");
         const qint64 ms = timeToFrame(
             &window, [&] { edit->setProperty("text", largest.html); }, [&] { return edit->height() > 0; });
         std::printf("baseline  raw HTML in a TextEdit        %6lld ms  +%.1f MiB\n", ms,
@@ -302,7 +291,7 @@ int main(int argc, char **argv) {
     qint64 readerMs = 0;
     {
         const double before = residentMiB();
-        QQuickItem *page = create(
+        QQuickItem *page = createView(
             engine, &window, "import QtQuick\nimport Tavrin.Content\nReaderPage { anchors.fill: parent }");
         QQuickItem *view = findByName(page, QStringLiteral("articleView"));
         readerMs = timeToFrame(
@@ -336,8 +325,8 @@ int main(int argc, char **argv) {
     }
     {
         const double before = residentMiB();
-        QQuickItem *view = create(engine, &window,
-                                  "import QtQuick\nimport Tavrin.Content\nFb2View { anchors.fill: parent }");
+        QQuickItem *view = createView(
+            engine, &window, "import QtQuick\nimport Tavrin.Content\nFb2View { anchors.fill: parent }");
         auto *document = qobject_cast<Fb2Document *>(view->property("book").value<QObject *>());
         QElapsedTimer parse;
         qint64 parsedMs = 0;

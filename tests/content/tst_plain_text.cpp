@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 using tavrin::PlainTextForm;
@@ -39,11 +40,16 @@ private slots:
     void forms();
     void deepJsonShownAsItStands();
     void hugePrettyJsonShownAsItStands();
+    void prettyJsonAsTheLibraryWrites_data();
+    void prettyJsonAsTheLibraryWrites();
+    void firstRowsComeAhead_data();
+    void firstRowsComeAhead();
     void rows_data();
     void rows();
     void document_data();
     void document();
     void documentDropsSupersededWork();
+    void documentInPages();
 };
 
 void TstPlainText::forms_data() {
@@ -117,6 +123,65 @@ void TstPlainText::hugePrettyJsonShownAsItStands() {
     QCOMPARE(tavrin::prettyPrintJson(deepList, 200, 4 * 1024 * 1024), QString::fromLatin1(deepList));
     // Within the bound it is pretty-printed as usual.
     QVERIFY(tavrin::prettyPrintJson(deepList, 200, 64 * 1024 * 1024).startsWith(u"[\n  [\n    ["_s));
+}
+
+void TstPlainText::prettyJsonAsTheLibraryWrites_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addRow("nested, empty containers")
+        << QByteArray(R"({"a":{},"b":[],"c":[{}],"d":[[],[1,[2,{"e":{"f":[]}}]]],"g":{"h":{}}})");
+    QTest::addRow("numbers") << QByteArray(
+        R"([0,-1,9223372036854775807,-9223372036854775808,18446744073709551615,1.5e3,-0.0,1e-7,0.1,2.0,1E+2,123456789012345678901234567890])");
+    QTest::addRow("strings and escapes")
+        << QByteArray(R"({"q\"k\\":"\u0001\t\n\/ \u00e9 \ud83d\ude00 ж","":"","\u001f":"\u007f"})");
+    QTest::addRow("top-level scalars: string") << QByteArray(R"( "текст" )");
+    QTest::addRow("top-level scalars: null") << QByteArray("null");
+    QTest::addRow("top-level scalars: float") << QByteArray("-12.50");
+    QTest::addRow("whitespace everywhere") << QByteArray(" {\r\n \"a\" :\t[ true , false ]\n} ");
+    QTest::addRow("keys in file order") << QByteArray(R"({"z":1,"a":2,"m":{"y":3,"b":4}})");
+}
+
+void TstPlainText::prettyJsonAsTheLibraryWrites() {
+    // Written while it is read, the text is what the library's own dump of the parsed document
+    // gives, as the viewer showed it before.
+    QFETCH(QByteArray, json);
+    const auto document = nlohmann::ordered_json::parse(json.cbegin(), json.cend());
+    const std::string dumped = document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    QCOMPARE(tavrin::prettyPrintJson(json), QString::fromStdString(dumped));
+}
+
+void TstPlainText::firstRowsComeAhead_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PlainTextForm>("form");
+    QTest::addColumn<bool>("continued"); // the whole begins with the first rows
+
+    const QByteArray records = "[" + QByteArray("{\"k\":[1,\"два\",{\"x\":null}]},").repeated(20000) + "0]";
+    QTest::addRow("json") << records << PlainTextForm::Json << true;
+    QTest::addRow("json broken at its end") << records.chopped(1) << PlainTextForm::Json << false;
+    QTest::addRow("text with CR LF") << QByteArray("строка\r\n").repeated(30000) << PlainTextForm::Text
+                                     << true;
+    QTest::addRow("csv") << QByteArray("a,b\n").repeated(100000) << PlainTextForm::Csv << true;
+}
+
+void TstPlainText::firstRowsComeAhead() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(PlainTextForm, form);
+    QFETCH(bool, continued);
+    QList<tavrin::PlainTextRows> sent;
+    tavrin::PlainTextRowOptions options;
+    options.maxRowLength = 50;
+    options.onFirstRows = [&sent](tavrin::PlainTextRows first) { sent << std::move(first); };
+    const tavrin::PlainTextRows whole = tavrin::plainTextRowsFor(bytes, form, options);
+    QCOMPARE(whole.text, tavrin::plainTextFor(bytes, form).text);
+    QVERIFY(!whole.first);
+    QCOMPARE(sent.size(), 1);
+    const tavrin::PlainTextRows &first = sent.front();
+    QVERIFY(first.first);
+    QVERIFY(first.rows.size() > 100);
+    QVERIFY(!continued || first.rows.size() < whole.rows.size() / 2);
+    QVERIFY(first.text.endsWith(u'\n'));
+    const bool prefix = whole.text.startsWith(first.text) &&
+                        std::equal(first.rows.begin(), first.rows.end(), whole.rows.begin());
+    QCOMPARE(prefix, continued);
 }
 
 void TstPlainText::rows_data() {
@@ -207,8 +272,10 @@ void TstPlainText::document() {
         QCOMPARE(rows.join(u'\n'), normalised);
     }
     if (!rows.isEmpty()) {
-        QCOMPARE(document.data(document.index(document.count() - 1), tavrin::PlainTextDocument::RowTextRole),
-                 QVariant(rows.last()));
+        // The list holds the first page.
+        const int last = document.rowCount() - 1;
+        QCOMPARE(document.data(document.index(last), tavrin::PlainTextDocument::RowTextRole),
+                 QVariant(rows[last]));
     }
 }
 
@@ -235,6 +302,34 @@ void TstPlainText::documentDropsSupersededWork() {
     QVERIFY(waitReady(document));
     QCOMPARE(document.errorText(), u"Не удалось прочитать файл как текст."_s);
     QCOMPARE(document.count(), 0);
+}
+
+void TstPlainText::documentInPages() {
+    // 600,000 rows: three pages, the list holding one; the first rows come ahead and the rest
+    // fills the first page only.
+    tavrin::PlainTextDocument document;
+    QAbstractItemModelTester tester(&document, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QByteArray bytes;
+    for (int i = 0; i < 600000; ++i) {
+        bytes += QByteArray::number(i) + '\n';
+    }
+    document.setBytes(bytes);
+    QVERIFY(waitReady(document));
+    QCOMPARE(document.count(), 600000);
+    QCOMPARE(document.pageCount(), 3);
+    QCOMPARE(document.rowCount(), tavrin::PlainTextDocument::kPageRows);
+    QCOMPARE(document.data(document.index(0), Qt::DisplayRole).toString(), u"0"_s);
+    document.setPage(2);
+    QCOMPARE(document.pageStart(), 500000);
+    QCOMPARE(document.rowCount(), 100000);
+    QCOMPARE(document.pageRows(), 100000);
+    QCOMPARE(document.data(document.index(99999), Qt::DisplayRole).toString(), u"599999"_s);
+    QCOMPARE(document.rowText(599999), u"599999"_s);
+    document.setPage(7);
+    QCOMPARE(document.page(), 2);
+    document.setPage(-1);
+    QCOMPARE(document.page(), 0);
+    QCOMPARE(document.data(document.index(249999), Qt::DisplayRole).toString(), u"249999"_s);
 }
 
 QTEST_GUILESS_MAIN(TstPlainText)

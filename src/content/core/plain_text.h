@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace tavrin {
@@ -51,10 +52,24 @@ struct PlainTextRows {
     QString error;
     std::vector<TextRow> rows;
     qsizetype widestRow = 0; // in characters
+    // Only the first rows of a longer text, sent ahead of the whole.
+    bool first = false;
 };
 
-// plainTextFor() and splitIntoRows() in one: the work to do on a worker thread.
-PlainTextRows plainTextRowsFor(const QByteArray &bytes, PlainTextForm form, qsizetype maxRowLength,
-                               const std::atomic_bool *cancelled = nullptr);
+struct PlainTextRowOptions {
+    qsizetype maxRowLength = 1000;
+    qsizetype maxPrettyBytes = qsizetype(64) * 1024 * 1024;
+    // A text longer than this many bytes sends its first whole lines (about this much) to
+    // `onFirstRows` before the rest is read, so that a view can show them at once.
+    qsizetype firstBytes = 64 * 1024;
+    std::function<void(PlainTextRows)> onFirstRows;
+    const std::atomic_bool *cancelled = nullptr;
+};
+
+// plainTextFor() and splitIntoRows() in one: the work to do on a worker thread. The first rows
+// sent are the same as the first rows of the whole, unless a JSON file turns out to be no JSON
+// after them (it is then shown as its text).
+PlainTextRows plainTextRowsFor(const QByteArray &bytes, PlainTextForm form,
+                               const PlainTextRowOptions &options);
 
 } // namespace tavrin

@@ -1,9 +1,9 @@
 #include "content/core/plain_text_document.h"
 
-#include <QCoro/QCoroFuture>
-#include <QPointer>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
-#include <functional>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -61,44 +61,90 @@ void PlainTextDocument::reload() {
     m_text.clear();
     m_rows.clear();
     m_widestRow = 0;
+    m_page = 0;
     endResetModel();
+    emit pageChanged();
     m_errorText.clear();
     m_status = Loading;
     emit statusChanged();
-    load(generation, m_bytes, formOf(m_form), m_cancelled);
-}
-
-QCoro::Task<> PlainTextDocument::load(quint64 generation, QByteArray bytes, PlainTextForm form,
-                                      std::shared_ptr<std::atomic_bool> cancelled) {
-    QPointer<PlainTextDocument> self(this);
-    std::function<PlainTextRows()> work = [bytes, form, cancelled] {
+    // The watcher is this model's child: results that come after the model is gone are dropped
+    // with it; results of older bytes are dropped by the generation. Work of older bytes stops;
+    // so does this one when the model goes (a viewer closed, or the application quitting, which
+    // waits for the pool's work to end).
+    auto *watcher = new QFutureWatcher<std::shared_ptr<PlainTextRows>>(this);
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, generation](int index) {
+        if (generation == m_generation) {
+            // Shared, not copied: a copy of millions of rows would stop the window.
+            take(std::move(*watcher->resultAt(index)));
+        }
+    });
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    PlainTextRowOptions options;
+    options.maxRowLength = kMaxRowLength;
+    options.cancelled = m_cancelled.get();
+    const PlainTextForm form = formOf(m_form);
+    const std::shared_ptr<std::atomic_bool> cancelled = m_cancelled;
+    watcher->setFuture(QtConcurrent::run([bytes = m_bytes, form, options, cancelled](
+                                             QPromise<std::shared_ptr<PlainTextRows>> &promise) mutable {
         try {
-            return plainTextRowsFor(bytes, form, kMaxRowLength, cancelled.get());
+            options.onFirstRows = [&promise](PlainTextRows first) {
+                promise.addResult(std::make_shared<PlainTextRows>(std::move(first)));
+            };
+            promise.addResult(std::make_shared<PlainTextRows>(plainTextRowsFor(bytes, form, options)));
         } catch (const std::exception &) {
             // Out of memory for a huge file, in practice: it says so instead of ending the
             // application from a worker thread.
             PlainTextRows failed;
             failed.error = QStringLiteral("Не удалось прочитать файл как текст.");
-            return failed;
+            promise.addResult(std::make_shared<PlainTextRows>(std::move(failed)));
         }
-    };
-    QFuture<PlainTextRows> future = QtConcurrent::run(std::move(work));
-    PlainTextRows laid = co_await future;
-    if (!self || generation != m_generation) {
-        co_return;
+    }));
+}
+
+void PlainTextDocument::take(PlainTextRows laid) {
+    // The whole continues the first rows shown (a JSON file that proved no JSON does not): its
+    // rows are added below them, and the view stays where it is.
+    const int shown = pageRows();
+    const bool continues = !m_rows.empty() && m_page == 0 && laid.rows.size() >= m_rows.size() &&
+                           std::equal(m_rows.begin(), m_rows.end(), laid.rows.begin()) &&
+                           QStringView(laid.text).startsWith(m_text);
+    if (continues) {
+        const int added = std::min<int>(int(laid.rows.size()), kPageRows) - shown;
+        if (added > 0) {
+            beginInsertRows({}, shown, shown + added - 1);
+        }
+        m_text = std::move(laid.text);
+        m_rows = std::move(laid.rows);
+        if (added > 0) {
+            endInsertRows();
+        }
+    } else {
+        beginResetModel();
+        m_text = std::move(laid.text);
+        m_rows = std::move(laid.rows);
+        m_page = 0;
+        endResetModel();
+    }
+    m_widestRow = int(laid.widestRow);
+    m_errorText = laid.error;
+    m_status = laid.first ? Loading : Ready;
+    emit statusChanged();
+    emit pageChanged();
+}
+
+void PlainTextDocument::setPage(int page) {
+    page = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    if (page == m_page) {
+        return;
     }
     beginResetModel();
-    m_text = std::move(laid.text);
-    m_rows = std::move(laid.rows);
-    m_widestRow = int(laid.widestRow);
+    m_page = page;
     endResetModel();
-    m_errorText = laid.error;
-    m_status = Ready;
-    emit statusChanged();
+    emit pageChanged();
 }
 
 int PlainTextDocument::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : pageRows();
 }
 
 QVariant PlainTextDocument::data(const QModelIndex &index, int role) const {
@@ -106,7 +152,7 @@ QVariant PlainTextDocument::data(const QModelIndex &index, int role) const {
         return {};
     }
     if (role == RowTextRole || role == Qt::DisplayRole) {
-        return rowText(index.row());
+        return rowText(pageStart() + index.row());
     }
     return {};
 }

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Tavrin.Theme
+import Tavrin.Common
 import Tavrin.ContentCore
 
 // A file's text in a monospace font at line height 1.4, scrolling both ways (long lines are not
 // wrapped). Only the rows in sight are laid out, so a file of many megabytes scrolls as a short
-// one; each row is selectable on its own. A spinner while the text is read, "(пусто)" for an
-// empty text, the document's error instead of the text.
+// one; each row is selectable on its own. A text of more rows than a page holds gets a bar below
+// to turn the pages. A spinner while the text is read, "(пусто)" for an empty text, the
+// document's error instead of the text.
 Item {
     id: root
     objectName: "plainTextView"
@@ -26,7 +28,7 @@ Item {
     BusyIndicator {
         anchors.centerIn: parent
         running: visible
-        visible: document.status === PlainTextDocument.Loading
+        visible: document.status === PlainTextDocument.Loading && document.count === 0
     }
 
     ViewerMessage {
@@ -44,8 +46,11 @@ Item {
         // widens it when it comes into sight.
         property real widestDrawn: 0
 
-        anchors.fill: parent
-        visible: document.status === PlainTextDocument.Ready && document.errorText === "" && document.count > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: pageBar.visible ? pageBar.top : parent.bottom
+        visible: document.errorText === "" && document.count > 0
         model: document
         clip: true
         reuseItems: true
@@ -77,6 +82,58 @@ Item {
                 selectionColor: Theme.primaryContainer
                 selectedTextColor: Theme.onPrimaryContainer
                 onImplicitWidthChanged: list.widestDrawn = Math.max(list.widestDrawn, implicitWidth)
+            }
+        }
+    }
+
+    function number(value) {
+        return Number(value).toLocaleString(Qt.locale("ru_RU"), "f", 0)
+    }
+
+    Rectangle {
+        id: pageBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        implicitHeight: 48
+        visible: list.visible && document.pageCount > 1
+        color: Theme.surfaceContainer
+
+        IconButton {
+            objectName: "plainTextPreviousPage"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "chevron_left"
+            tip: "Предыдущие строки"
+            enabled: document.page > 0
+            onClicked: {
+                document.page = document.page - 1
+                list.positionViewAtEnd()
+            }
+        }
+        Text {
+            objectName: "plainTextPageBar"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 112)
+            text: "Строки " + root.number(document.pageStart + 1) + "–"
+                  + root.number(document.pageStart + document.pageRows) + " из " + root.number(document.count)
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Theme.bodyMedium
+            color: Theme.onSurface
+        }
+        IconButton {
+            objectName: "plainTextNextPage"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "chevron_right"
+            tip: "Следующие строки"
+            enabled: document.page < document.pageCount - 1
+            onClicked: {
+                document.page = document.page + 1
+                list.positionViewAtBeginning()
             }
         }
     }

@@ -98,22 +98,44 @@ Item {
         }
 
         function test_largeTextScrollsToItsEnd() {
-            // About 20 MB of lines, the last one without a break: the list reaches it.
+            // About 20 MB of lines, the last one without a break: two pages of rows, and the
+            // list reaches the last row of each.
             const view = openText(ContentFixtures.largeText(), PlainTextDocument.Text)
             const list = findChild(view, "plainTextFlickable")
-            verify(list.count > 200000)
+            const document = view.document
+            verify(document.count > 300000)
+            compare(document.pageCount, 2)
+            compare(list.count, 250000)
+            const bar = findChild(view, "plainTextPageBar")
+            verify(bar.visible)
+            compare(bar.text.replace(/\u00a0/g, " "), "Строки 1–250 000 из " + Number(document.count).toLocaleString(Qt.locale("ru_RU"), "f", 0).replace(/\u00a0/g, " "))
+            verify(!findChild(view, "plainTextPreviousPage").enabled)
+
+            function lastRowInSight() {
+                tryVerify(function () { return list.itemAtIndex(list.count - 1) !== null }, 5000)
+                const last = findChild(list.itemAtIndex(list.count - 1), "plainTextRow")
+                const bottom = last.mapToItem(list, 0, last.height).y
+                verify(bottom <= list.height, "last row ends at " + bottom + " of " + list.height)
+                return last.text
+            }
             list.positionViewAtEnd()
-            tryVerify(function () { return list.itemAtIndex(list.count - 1) !== null }, 5000)
-            const last = findChild(list.itemAtIndex(list.count - 1), "plainTextRow")
-            compare(last.text, "последняя строка")
-            // The last row is in sight, not under the window's bottom edge.
-            const bottom = last.mapToItem(list, 0, last.height).y
-            verify(bottom <= list.height, "last row ends at " + bottom + " of " + list.height)
-            // Scrolled as far as it goes, as the scroll bar does, the last row is in sight too.
+            compare(lastRowInSight(), document.rowText(249999))
+
+            mouseClick(findChild(view, "plainTextNextPage"))
+            compare(document.page, 1)
+            compare(list.count, document.count - 250000)
+            tryVerify(function () { return list.itemAtIndex(0) !== null })
+            compare(findChild(list.itemAtIndex(0), "plainTextRow").text, document.rowText(250000))
+            verify(list.itemAtIndex(0).mapToItem(list, 0, 0).y >= 0)
+            verify(!findChild(view, "plainTextNextPage").enabled)
+            // Scrolled as far as it goes, as the scroll bar does: the file's last line.
             list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height
             verify(list.atYEnd)
-            tryVerify(function () { return list.itemAtIndex(list.count - 1) !== null })
-            verify(list.itemAtIndex(list.count - 1).mapToItem(list, 0, list.rowHeight).y <= list.height)
+            compare(lastRowInSight(), "последняя строка")
+
+            mouseClick(findChild(view, "plainTextPreviousPage"))
+            compare(document.page, 0)
+            compare(lastRowInSight(), document.rowText(249999))
         }
     }
 }
