@@ -72,6 +72,10 @@ void TstPlainText::forms_data() {
         << QByteArray("{\"b\":1,\"a\":[true,null,{\"z\":\"ж\"}],\"c\":{}}") << PlainTextForm::Json
         << u"{\n  \"b\": 1,\n  \"a\": [\n    true,\n    null,\n    {\n      \"z\": \"ж\"\n    }\n  ],\n  \"c\": {}\n}"_s
         << QString();
+    QTest::addRow("json with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF{\"a\":1}") << PlainTextForm::Json << u"{\n  \"a\": 1\n}"_s << QString();
+    QTest::addRow("invalid json with a byte-order mark shown without it")
+        << QByteArray("\xEF\xBB\xBF{\"a\":") << PlainTextForm::Json << u"{\"a\":"_s << QString();
     QTest::addRow("json scalar") << QByteArray(" 42 ") << PlainTextForm::Json << u"42"_s << QString();
     QTest::addRow("invalid json shown as its text")
         << QByteArray("{\"a\": 1,,}") << PlainTextForm::Json << u"{\"a\": 1,,}"_s << QString();
