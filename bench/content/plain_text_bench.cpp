@@ -186,13 +186,7 @@ void measure(QQmlEngine &engine, QQuickWindow *window, const char *kind, const Q
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    }
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("TavrinBench"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    const std::unique_ptr<QGuiApplication> app = tavrin::bench::quickBenchApplication(argc, argv);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         sizes.push_back(QByteArray(argv[i]).toInt());
@@ -201,14 +195,9 @@ int main(int argc, char **argv) {
         sizes = {5, 20};
     }
 
-    QTemporaryDir dir;
-    AppScope scope(AppScope::Options{dir.filePath(QStringLiteral("prefs.ini"))});
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQuickWindow window;
-    window.resize(900, 1000);
-    window.show();
-    waitUntil([&] { return window.isExposed(); }, 10'000);
+    tavrin::bench::QuickBenchStage stage;
+    QQmlEngine &engine = stage.engine;
+    QQuickWindow &window = stage.window;
 
     for (const int megabytes : sizes) {
         const qsizetype target = qsizetype(megabytes) * 1000 * 1000;

@@ -175,13 +175,7 @@ void save(QQuickWindow *window, const QString &folder, const QString &name) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    }
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("TavrinBench"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    const std::unique_ptr<QGuiApplication> app = tavrin::bench::quickBenchApplication(argc, argv);
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -189,17 +183,13 @@ int main(int argc, char **argv) {
                       QStringLiteral("folder"), QStringLiteral(TAVRIN_BENCH_PAGES_DIR)});
     parser.addOption({QStringLiteral("shots"), QStringLiteral("Save screenshots into <folder>."),
                       QStringLiteral("folder")});
-    parser.process(app);
+    parser.process(*app);
     const QString shots = parser.value(QStringLiteral("shots"));
 
-    QTemporaryDir dir;
-    AppScope scope(AppScope::Options{dir.filePath(QStringLiteral("prefs.ini"))});
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQuickWindow window;
-    window.resize(900, 1000);
-    window.show();
-    waitUntil([&] { return window.isExposed(); }, 10'000);
+    tavrin::bench::QuickBenchStage stage;
+    AppScope &scope = stage.scope;
+    QQmlEngine &engine = stage.engine;
+    QQuickWindow &window = stage.window;
 
     QElapsedTimer extraction;
     extraction.start();
