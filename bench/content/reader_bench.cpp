@@ -12,6 +12,7 @@
 #include "app/app_scope.h"
 #include "app/theme/theme_notifiers.h"
 #include "bench_helpers.h"
+#include "bench_quick.h"
 #include "common/html/document.h"
 #include "common/html/selector.h"
 #include "content/core/fb2_book.h"
@@ -57,6 +58,7 @@ Q_IMPORT_QML_PLUGIN(Tavrin_ContentPlugin)
 #endif
 
 using namespace tavrin;
+using tavrin::bench::createView;
 using tavrin::bench::findByName;
 using tavrin::bench::residentMiB;
 using tavrin::bench::waitUntil;
@@ -121,20 +123,6 @@ qint64 timeToFrame(QQuickWindow *window, const std::function<void()> &change,
     return elapsed;
 }
 
-QQuickItem *create(QQmlEngine &engine, QQuickWindow *window, const QByteArray &qml) {
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/view.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item) {
-        qFatal("cannot create: %s", qPrintable(component.errorString()));
-    }
-    item->setParentItem(window->contentItem());
-    // Made without a parent, the anchors of the root found nothing to fill.
-    item->setSize(window->size());
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    return item;
-}
-
 ReaderPageState *openArticle(QQuickItem *page, const Article &article) {
     auto *state = qobject_cast<ReaderPageState *>(page->property("readerState").value<QObject *>());
     Card card;
@@ -187,13 +175,7 @@ void save(QQuickWindow *window, const QString &folder, const QString &name) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    }
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("TavrinBench"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    const std::unique_ptr<QGuiApplication> app = tavrin::bench::quickBenchApplication(argc, argv);
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -201,17 +183,13 @@ int main(int argc, char **argv) {
                       QStringLiteral("folder"), QStringLiteral(TAVRIN_BENCH_PAGES_DIR)});
     parser.addOption({QStringLiteral("shots"), QStringLiteral("Save screenshots into <folder>."),
                       QStringLiteral("folder")});
-    parser.process(app);
+    parser.process(*app);
     const QString shots = parser.value(QStringLiteral("shots"));
 
-    QTemporaryDir dir;
-    AppScope scope(AppScope::Options{dir.filePath(QStringLiteral("prefs.ini"))});
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQuickWindow window;
-    window.resize(900, 1000);
-    window.show();
-    waitUntil([&] { return window.isExposed(); }, 10'000);
+    tavrin::bench::QuickBenchStage stage;
+    AppScope &scope = stage.scope;
+    QQmlEngine &engine = stage.engine;
+    QQuickWindow &window = stage.window;
 
     QElapsedTimer extraction;
     extraction.start();
@@ -238,9 +216,9 @@ int main(int argc, char **argv) {
             for (const int width : {900, 360}) {
                 for (const bool dark : {false, true}) {
                     window.resize(width, width == 900 ? 1000 : 760);
-                    QQuickItem *page =
-                        create(engine, &window,
-                               "import QtQuick\nimport Tavrin.Content\nReaderPage { anchors.fill: parent }");
+                    QQuickItem *page = createView(
+                        engine, &window,
+                        "import QtQuick\nimport Tavrin.Content\nReaderPage { anchors.fill: parent }");
                     ReaderPageState *state = openArticle(page, article);
                     if (dark) {
                         state->toggleTheme();
@@ -260,19 +238,17 @@ int main(int argc, char **argv) {
         window.resize(900, 1000);
         for (const bool dark : {false, true}) {
             scope.themeMode().setThemeMode(dark ? ThemeModeNotifier::Dark : ThemeModeNotifier::Light);
-            QQuickItem *book = create(
+            QQuickItem *book = createView(
                 engine, &window, "import QtQuick\nimport Tavrin.Content\nFb2View { anchors.fill: parent }");
             book->setProperty("bytes", fb2Book(200 * 1024));
             waitUntil([] { return false; }, 1500);
             save(&window, shots, QStringLiteral("fb2-%1").arg(dark ? u"dark" : u"light"));
             delete book;
-            QQuickItem *text = create(
-                engine, &window,
-                "import QtQuick\nimport Tavrin.Content\nimport Tavrin.ContentCore\n"
-                "Item { anchors.fill: parent\n"
-                "  PlainTextSource { id: source; form: PlainTextSource.Json }\n"
-                "  PlainTextView { anchors.fill: parent; text: source.text; errorText: source.errorText }\n"
-                "  function load(bytes) { source.bytes = bytes }\n}");
+            QQuickItem *text =
+                createView(engine, &window,
+                           "import QtQuick\nimport Tavrin.Content\nimport Tavrin.ContentCore\n"
+                           "PlainTextView { anchors.fill: parent; form: PlainTextDocument.Json\n"
+                           "  function load(bytes) { root.bytes = bytes }\n  id: root }");
             const QByteArray json =
                 R"({"id":"5f1c","title":"Статья о чтении","tags":["книги","заметки"],)"
                 R"("meta":{"words":1843,"rating":4.5,"draft":false,"source":null},)"
@@ -293,9 +269,9 @@ int main(int argc, char **argv) {
     // Baseline: the archived HTML as it stands in a bare rich-text TextEdit.
     {
         const double before = residentMiB();
-        QQuickItem *edit = create(engine, &window,
-                                  "import QtQuick\nTextEdit { width: 720; textFormat: TextEdit.RichText; "
-                                  "wrapMode: TextEdit.Wrap; readOnly: true }");
+        QQuickItem *edit = createView(engine, &window,
+                                      "import QtQuick\nTextEdit { width: 720; textFormat: TextEdit.RichText; "
+                                      "wrapMode: TextEdit.Wrap; readOnly: true }");
         const qint64 ms = timeToFrame(
             &window, [&] { edit->setProperty("text", largest.html); }, [&] { return edit->height() > 0; });
         std::printf("baseline  raw HTML in a TextEdit        %6lld ms  +%.1f MiB\n", ms,
@@ -305,7 +281,7 @@ int main(int argc, char **argv) {
     qint64 readerMs = 0;
     {
         const double before = residentMiB();
-        QQuickItem *page = create(
+        QQuickItem *page = createView(
             engine, &window, "import QtQuick\nimport Tavrin.Content\nReaderPage { anchors.fill: parent }");
         QQuickItem *view = findByName(page, QStringLiteral("articleView"));
         readerMs = timeToFrame(
@@ -339,8 +315,8 @@ int main(int argc, char **argv) {
     }
     {
         const double before = residentMiB();
-        QQuickItem *view = create(engine, &window,
-                                  "import QtQuick\nimport Tavrin.Content\nFb2View { anchors.fill: parent }");
+        QQuickItem *view = createView(
+            engine, &window, "import QtQuick\nimport Tavrin.Content\nFb2View { anchors.fill: parent }");
         auto *document = qobject_cast<Fb2Document *>(view->property("book").value<QObject *>());
         QElapsedTimer parse;
         qint64 parsedMs = 0;

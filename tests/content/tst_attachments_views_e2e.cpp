@@ -182,6 +182,26 @@ public slots:
             "Итоги квартала.\n");
         m_fixture->write(QStringLiteral("archive.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
         m_fixture->writeSparse(QStringLiteral("huge.pdf"), tavrin::kMaxAttachmentBytes + 1);
+        if (!m_fixture->m_shotsDir.isEmpty()) {
+            // For the screenshots of the text viewer: a log and a JSON export of about 5 MB.
+            QByteArray log;
+            for (int i = 0; log.size() < 5000000; ++i) {
+                log += "2026-12-17 14:" + QByteArray::number(10 + i % 50) + " INFO запрос " +
+                       QByteArray::number(i) +
+                       (i % 500 == 0 ? " " + QByteArray("очень длинная строка журнала ").repeated(60)
+                                     : QByteArray()) +
+                       " обработан за " + QByteArray::number(i % 97) + " мс\n";
+            }
+            m_fixture->write(QStringLiteral("server.log.txt"), log);
+            QByteArray json = "[";
+            for (int i = 0; json.size() < 5000000; ++i) {
+                json += (i > 0 ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) +
+                        ",\"title\":\"Статья " + QByteArray::number(i) +
+                        "\",\"tags\":[\"книги\",\"заметки\"],\"meta\":{\"words\":1843,\"draft\":false,"
+                        "\"source\":null}}";
+            }
+            m_fixture->write(QStringLiteral("export.json"), json + "]");
+        }
         m_fixture->m_theme = &m_scope->themeMode();
         m_fixture->recordLinksOf(*m_scope);
         qmlRegisterSingletonInstance("TavrinAttachmentsTest", 1, 0, "Fixture", m_fixture.get());

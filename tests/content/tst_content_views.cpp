@@ -46,6 +46,15 @@ public:
     }
     Q_INVOKABLE QByteArray json() const { return "{\"b\":1,\"a\":{\"c\":[true,null]}}"; }
     Q_INVOKABLE QByteArray longLine() const { return QByteArray(10000, 'x'); }
+    // About 20 MB of numbered lines ending in "последняя строка" without a final break.
+    Q_INVOKABLE QByteArray largeText() const {
+        QByteArray bytes;
+        const QByteArray line = QStringLiteral(" строка текста lorem ipsum dolor sit amet\r\n").toUtf8();
+        for (int i = 0; bytes.size() < 20 * 1024 * 1024; ++i) {
+            bytes += QByteArray::number(i) + line;
+        }
+        return bytes + QStringLiteral("последняя строка").toUtf8();
+    }
     Q_INVOKABLE QByteArray binary() const { return QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"); }
 };
 

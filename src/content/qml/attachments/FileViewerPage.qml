@@ -152,25 +152,15 @@ Popup {
     Component {
         id: jsonView
         PlainTextView {
-            PlainTextSource {
-                id: jsonSource
-                bytes: viewer.bytes
-                form: PlainTextSource.Json
-            }
-            text: jsonSource.text
-            errorText: jsonSource.errorText
+            bytes: viewer.bytes
+            form: PlainTextDocument.Json
         }
     }
     Component {
         id: textView
         PlainTextView {
-            PlainTextSource {
-                id: textSource
-                bytes: viewer.bytes
-                form: viewer.kind === FileViewerState.Csv ? PlainTextSource.Csv : PlainTextSource.Text
-            }
-            text: textSource.text
-            errorText: textSource.errorText
+            bytes: viewer.bytes
+            form: viewer.kind === FileViewerState.Csv ? PlainTextDocument.Csv : PlainTextDocument.Text
         }
     }
     Component {

@@ -207,13 +207,16 @@ Item {
             page.close()
 
             page = openViewer(rowNamed(panel, "nested.json"))
-            const json = findChild(page.contentItem, "plainText")
+            const json = findChild(page.contentItem, "plainTextView")
             verify(json)
-            compare(json.text, '{\n  "a": {\n    "b": [\n      1,\n      2\n    ]\n  },\n  "c": "текст"\n}')
+            tryCompare(json.document, "status", PlainTextDocument.Ready, 10000)
+            compare(json.document.text(), '{\n  "a": {\n    "b": [\n      1,\n      2\n    ]\n  },\n  "c": "текст"\n}')
             page.close()
 
             page = openViewer(rowNamed(panel, "broken.json"))
-            compare(findChild(page.contentItem, "plainText").text, "{\"a\": 1,, }")
+            const broken = findChild(page.contentItem, "plainTextView")
+            tryCompare(broken.document, "status", PlainTextDocument.Ready, 10000)
+            compare(broken.document.text(), "{\"a\": 1,, }")
             page.close()
 
             page = openViewer(rowNamed(panel, "notes.md"))
@@ -488,13 +491,16 @@ Item {
             if (Fixture.shotsDir === "")
                 skip("no TAVRIN_SHOTS folder")
             const probe = openPanel()
-            const files = ["Книга.pdf", "photo.PNG", "table.csv", "archive.zip", "nested.json", "notes.md"]
+            const files = ["Книга.pdf", "photo.PNG", "table.csv", "archive.zip", "nested.json", "notes.md",
+                           "server.log.txt", "export.json"]
             for (let i = 0; i < files.length; ++i) {
                 if (!rowNamed(probe, files[i]))
                     addFile(probe, files[i])
             }
             const pdfRow = rowNamed(probe, "Книга.pdf")
             const imageRow = rowNamed(probe, "photo.PNG")
+            const logRow = rowNamed(probe, "server.log.txt")
+            const jsonRow = rowNamed(probe, "export.json")
             probe.destroy()
             const widths = [900, 360]
             for (let d = 0; d < 2; ++d) {
@@ -523,6 +529,28 @@ Item {
                     grabImage(root).save(Fixture.shotsDir + "/panel-end-" + suffix + ".png")
                     container.close()
                     tryVerify(function () { return findChild(host, "attachmentsPanel") === null })
+
+                    // Large text and JSON: the first screen, a screen from the middle, the last
+                    // page's end.
+                    const texts = [["log", logRow], ["json", jsonRow]]
+                    for (let t = 0; t < texts.length; ++t) {
+                        const textPage = openViewer(texts[t][1])
+                        const view = findChild(textPage.contentItem, "plainTextView")
+                        tryCompare(view.document, "status", PlainTextDocument.Ready, 15000)
+                        const list = findChild(view, "plainTextFlickable")
+                        wait(300)
+                        grabImage(root).save(Fixture.shotsDir + "/text-" + texts[t][0] + "-" + suffix + ".png")
+                        list.contentY = list.contentHeight / 2
+                        wait(300)
+                        grabImage(root).save(Fixture.shotsDir + "/text-" + texts[t][0] + "-middle-" + suffix + ".png")
+                        if (view.document.pageCount > 1)
+                            mouseClick(findChild(view, "plainTextNextPage"))
+                        list.positionViewAtEnd()
+                        wait(300)
+                        grabImage(root).save(Fixture.shotsDir + "/text-" + texts[t][0] + "-end-" + suffix + ".png")
+                        textPage.close()
+                        tryVerify(function () { return textPage.visible !== true })
+                    }
 
                     let page = openViewer(imageRow)
                     wait(300)

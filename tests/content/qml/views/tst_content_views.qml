@@ -11,7 +11,6 @@ Item {
 
     Component { id: fb2Component; Fb2View { width: root.width; height: root.height } }
     Component { id: textComponent; PlainTextView { width: root.width; height: root.height } }
-    Component { id: sourceComponent; PlainTextSource {} }
 
     TestCase {
         name: "ContentViews"
@@ -56,33 +55,87 @@ Item {
             compare(view.book.paragraph(view.book.count - 1).indexOf("Абзац большой книги"), 0)
         }
 
+        function openText(bytes, form) {
+            const view = createTemporaryObject(textComponent, root, { form: form, bytes: bytes })
+            tryCompare(view.document, "status", PlainTextDocument.Ready, 10000)
+            return view
+        }
+
         function test_plainTextForms() {
-            const json = createTemporaryObject(sourceComponent, root, { bytes: ContentFixtures.json(), form: PlainTextSource.Json })
-            compare(json.text, '{\n  "b": 1,\n  "a": {\n    "c": [\n      true,\n      null\n    ]\n  }\n}')
-            const view = createTemporaryObject(textComponent, root, { text: json.text })
-            const text = findChild(view, "plainText")
-            verify(findChild(view, "plainTextFlickable").visible)
-            compare(text.text, json.text)
-            compare(text.font.family, "monospace")
+            const view = openText(ContentFixtures.json(), PlainTextDocument.Json)
+            compare(view.document.text(), '{\n  "b": 1,\n  "a": {\n    "c": [\n      true,\n      null\n    ]\n  }\n}')
+            const list = findChild(view, "plainTextFlickable")
+            verify(list.visible)
+            compare(list.count, 9)
+            tryVerify(function () { return list.itemAtIndex(8) !== null })
+            const last = findChild(list.itemAtIndex(8), "plainTextRow")
+            compare(last.text, "}")
+            compare(last.font.family, "monospace")
+            compare(findChild(list.itemAtIndex(3), "plainTextRow").text, '    "c": [')
         }
 
         function test_emptyAndUnreadableText() {
-            const empty = createTemporaryObject(textComponent, root, { text: "" })
+            const empty = openText("", PlainTextDocument.Text)
             compare(findChild(empty, "viewerMessage").text, "(пусто)")
             verify(!findChild(empty, "plainTextFlickable").visible)
-            const binary = createTemporaryObject(sourceComponent, root, { bytes: ContentFixtures.binary() })
-            const refused = createTemporaryObject(textComponent, root, { text: binary.text, errorText: binary.errorText })
+            const refused = openText(ContentFixtures.binary(), PlainTextDocument.Text)
             compare(findChild(refused, "viewerMessage").text, "Не удалось прочитать файл как текст.")
+            verify(!findChild(refused, "plainTextFlickable").visible)
         }
 
         function test_longLineScrollsSideways() {
-            const source = createTemporaryObject(sourceComponent, root, { bytes: ContentFixtures.longLine() })
-            const view = createTemporaryObject(textComponent, root, { text: source.text })
+            // A line of 10,000 characters: ten rows of 1,000, each scrolled sideways.
+            const view = openText(ContentFixtures.longLine(), PlainTextDocument.Text)
             const flick = findChild(view, "plainTextFlickable")
-            verify(flick.contentWidth > 10 * view.width)
-            compare(findChild(view, "plainText").lineCount, 1)
+            compare(flick.count, 10)
+            tryVerify(function () { return flick.itemAtIndex(0) !== null })
+            const first = findChild(flick.itemAtIndex(0), "plainTextRow")
+            compare(first.lineCount, 1)
+            verify(flick.contentWidth > 5 * view.width)
+            verify(flick.contentWidth >= first.x + first.implicitWidth)
             flick.contentX = flick.contentWidth - flick.width
             verify(flick.atXEnd)
+        }
+
+        function test_largeTextScrollsToItsEnd() {
+            // About 20 MB of lines, the last one without a break: two pages of rows, and the
+            // list reaches the last row of each.
+            const view = openText(ContentFixtures.largeText(), PlainTextDocument.Text)
+            const list = findChild(view, "plainTextFlickable")
+            const document = view.document
+            verify(document.count > 300000)
+            compare(document.pageCount, 2)
+            compare(list.count, 250000)
+            const bar = findChild(view, "plainTextPageBar")
+            verify(bar.visible)
+            compare(bar.text.replace(/\u00a0/g, " "), "Строки 1–250 000 из " + Number(document.count).toLocaleString(Qt.locale("ru_RU"), "f", 0).replace(/\u00a0/g, " "))
+            verify(!findChild(view, "plainTextPreviousPage").enabled)
+
+            function lastRowInSight() {
+                tryVerify(function () { return list.itemAtIndex(list.count - 1) !== null }, 5000)
+                const last = findChild(list.itemAtIndex(list.count - 1), "plainTextRow")
+                const bottom = last.mapToItem(list, 0, last.height).y
+                verify(bottom <= list.height, "last row ends at " + bottom + " of " + list.height)
+                return last.text
+            }
+            list.positionViewAtEnd()
+            compare(lastRowInSight(), document.rowText(249999))
+
+            mouseClick(findChild(view, "plainTextNextPage"))
+            compare(document.page, 1)
+            compare(list.count, document.count - 250000)
+            tryVerify(function () { return list.itemAtIndex(0) !== null })
+            compare(findChild(list.itemAtIndex(0), "plainTextRow").text, document.rowText(250000))
+            verify(list.itemAtIndex(0).mapToItem(list, 0, 0).y >= 0)
+            verify(!findChild(view, "plainTextNextPage").enabled)
+            // Scrolled as far as it goes, as the scroll bar does: the file's last line.
+            list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height
+            verify(list.atYEnd)
+            compare(lastRowInSight(), "последняя строка")
+
+            mouseClick(findChild(view, "plainTextPreviousPage"))
+            compare(document.page, 0)
+            compare(lastRowInSight(), document.rowText(249999))
         }
     }
 }
