@@ -46,6 +46,14 @@ public:
     }
     Q_INVOKABLE QByteArray json() const { return "{\"b\":1,\"a\":{\"c\":[true,null]}}"; }
     Q_INVOKABLE QByteArray longLine() const { return QByteArray(10000, 'x'); }
+    // "1" to `count`, one a line.
+    Q_INVOKABLE QByteArray numberedLines(int count) const {
+        QByteArray text;
+        for (int line = 1; line <= count; ++line) {
+            text += QByteArray::number(line) + '\n';
+        }
+        return text;
+    }
     // About 20 MB of numbered lines ending in "последняя строка" without a final break.
     Q_INVOKABLE QByteArray largeText() const {
         QByteArray bytes;

@@ -87,6 +87,9 @@ Popup {
             Loader {
                 objectName: "fileViewerContent"
                 anchors.fill: parent
+                // The keys go to the file shown (a text's rows scroll by the keyboard).
+                focus: true
+                onLoaded: item.forceActiveFocus()
                 active: viewer.status === FileViewerState.Ready
                 sourceComponent: {
                     switch (viewer.kind) {

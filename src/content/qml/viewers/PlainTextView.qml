@@ -8,8 +8,8 @@ import Tavrin.ContentCore
 // wrapped). Only the rows in sight are laid out, so a file of many megabytes scrolls as a short
 // one; each row is selectable on its own. A text of more rows than a page holds gets a bar below
 // to turn the pages. A spinner while the text is read, "(пусто)" for an empty text, the
-// document's error instead of the text.
-Item {
+// document's error instead of the text. The keys scroll it while it has the focus.
+FocusScope {
     id: root
     objectName: "plainTextView"
 
@@ -61,6 +61,33 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         ScrollBar.horizontal: ScrollBar {}
+
+        // The keys of a text viewer: a row or a screen at a time, and to either end.
+        focus: true
+        function scrollBy(delta) {
+            const top = originY - topMargin
+            const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+            contentY = Math.max(top, Math.min(bottom, contentY + delta))
+        }
+        Keys.onPressed: (event) => {
+            const screen = Math.max(rowHeight, height - 2 * rowHeight)
+            if (event.key === Qt.Key_Home) {
+                scrollBy(-Infinity)
+            } else if (event.key === Qt.Key_End) {
+                scrollBy(Infinity)
+            } else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_Space) {
+                scrollBy(screen)
+            } else if (event.key === Qt.Key_PageUp) {
+                scrollBy(-screen)
+            } else if (event.key === Qt.Key_Down) {
+                scrollBy(rowHeight)
+            } else if (event.key === Qt.Key_Up) {
+                scrollBy(-rowHeight)
+            } else {
+                return
+            }
+            event.accepted = true
+        }
 
         delegate: Item {
             id: row

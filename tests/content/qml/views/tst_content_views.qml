@@ -97,6 +97,29 @@ Item {
             verify(flick.atXEnd)
         }
 
+        // The keys of a text viewer: to either end, a screen and a row at a time.
+        function test_keysScrollTheText() {
+            const view = openText(ContentFixtures.numberedLines(1000), PlainTextDocument.Text)
+            const list = findChild(view, "plainTextFlickable")
+            list.forceActiveFocus()
+            verify(list.activeFocus)
+            keyClick(Qt.Key_End)
+            tryVerify(function () { return list.atYEnd })
+            keyClick(Qt.Key_Home)
+            tryVerify(function () { return list.atYBeginning })
+            const start = list.contentY
+            keyClick(Qt.Key_PageDown)
+            verify(list.contentY - start > list.height / 2, "a screen down moved " + (list.contentY - start))
+            const screen = list.contentY
+            keyClick(Qt.Key_Down)
+            compare(list.contentY - screen, list.rowHeight)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_PageUp)
+            compare(list.contentY, start)
+            keyClick(Qt.Key_Up) // stays at the top
+            compare(list.contentY, start)
+        }
+
         function test_largeTextScrollsToItsEnd() {
             // About 20 MB of lines, the last one without a break: two pages of rows, and the
             // list reaches the last row of each.
