@@ -103,10 +103,6 @@ PlainTextContent plainTextFor(const QByteArray &input, PlainTextForm form) {
     return {decodeUtf8Lossy(*bytes), {}};
 }
 
-} // namespace tavrin
-
-namespace tavrin {
-
 std::vector<TextRow> splitIntoRows(const QString &text, qsizetype maxRowLength,
                                    const std::atomic_bool *cancelled) {
     std::vector<TextRow> rows;
@@ -163,7 +159,7 @@ PlainTextRows plainTextRowsFor(const QByteArray &input, PlainTextForm form,
     };
     QString text;
     if (form == PlainTextForm::Json) {
-        text = prettyOrDecoded(*bytes, 200, options.maxPrettyBytes, options.firstBytes, first,
+        text = prettyOrDecoded(*bytes, kMaxJsonDepth, options.maxPrettyBytes, options.firstBytes, first,
                                options.cancelled);
     } else {
         if (bytes->size() > options.firstBytes) {

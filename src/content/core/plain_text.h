@@ -21,12 +21,16 @@ struct PlainTextContent {
 // UTF-8 with malformed sequences replaced (a leading byte-order mark dropped).
 QString decodeUtf8Lossy(const QByteArray &bytes);
 
+// How deep a JSON file may nest, and how long its pretty text may grow, to be shown pretty-printed.
+inline constexpr int kMaxJsonDepth = 200;
+inline constexpr qsizetype kMaxPrettyJsonBytes = qsizetype(64) * 1024 * 1024;
+
 // The JSON text written again with two spaces per level and its keys in their order; the decoded
 // text unchanged when it is no JSON, nests deeper than `maxDepth`, or would be written longer than
 // `maxPrettyBytes` (indentation grows with depth: a deep list of short values would otherwise
 // take gigabytes).
-QString prettyPrintJson(const QByteArray &bytes, int maxDepth = 200,
-                        qsizetype maxPrettyBytes = qsizetype(64) * 1024 * 1024);
+QString prettyPrintJson(const QByteArray &bytes, int maxDepth = kMaxJsonDepth,
+                        qsizetype maxPrettyBytes = kMaxPrettyJsonBytes);
 
 // The view's text for a file of the given form; bytes holding NUL characters (a binary file
 // under a text name) are refused with a message.
@@ -58,7 +62,7 @@ struct PlainTextRows {
 
 struct PlainTextRowOptions {
     qsizetype maxRowLength = 1000;
-    qsizetype maxPrettyBytes = qsizetype(64) * 1024 * 1024;
+    qsizetype maxPrettyBytes = kMaxPrettyJsonBytes;
     // A text longer than this many bytes sends its first whole lines (about this much) to
     // `onFirstRows` before the rest is read, so that a view can show them at once.
     qsizetype firstBytes = 64 * 1024;
